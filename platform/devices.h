@@ -1,0 +1,11 @@
+// Install hooks of the emulated PC's devices and BIOS services, run by
+// reset_machine() in this order after memory, ports and vectors were cleared.
+#pragma once
+
+namespace pc {
+void dos_install();           // int 21h vector services (cpu.cpp)
+void bios_video_install();    // int 10h, int 11h, video BIOS data, font ROM
+void keyboard_install();      // port 60h, int 09h, int 16h, Ctrl-Break to int 1Bh
+void timer_install();         // PIT, 18.2 Hz tick to int 1Ch, port 61h, speaker
+void mouse_driver_install();  // int 33h (unless PLANOR_MOUSE=none)
+}  // namespace pc

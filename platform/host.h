@@ -1,0 +1,71 @@
+// The host behind the emulated PC: a small interface of a handful of
+// functions, implemented once by the SDL window and once headless. The
+// machine never calls SDL directly.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// One displayed frame as the VGA's scan-out computed it.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    double refresh_hz = 0;
+    std::vector<uint8_t> index;  // width * height palette indexes (after the pixel mask)
+    std::vector<uint8_t> rgb;    // width * height * 3, 8-bit, v * 255 / 63 rounded
+};
+
+// An input event from the person (or the script) at the host.
+struct HostEvent {
+    enum class Type {
+        Key,          // a key went down or up: PC set-1 scan code
+        Text,         // a typed character, already in CP437
+        MouseMove,    // absolute position in pixels of the displayed frame
+        MouseRel,     // relative motion in mickeys (captured mode)
+        MouseButton,  // button 0 left, 1 right, 2 middle
+        Break,        // Ctrl+Break in the window, Ctrl+C at a terminal
+        Quit,         // the window was closed
+    };
+    Type type = Type::Key;
+    uint8_t scancode = 0;   // Key: make code without the break bit
+    bool extended = false;  // Key: sent with an E0h prefix
+    bool pressed = false;   // Key, MouseButton
+    uint8_t ch = 0;         // Text
+    int button = 0;         // MouseButton
+    double x = 0, y = 0;    // MouseMove (frame pixels), MouseRel (mickeys)
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual bool headless() const = 0;
+    // The machine's clock in nanoseconds since the machine started.
+    virtual int64_t now_ns() = 0;
+    // Lets time pass until deadline_ns or until the host has an event,
+    // whichever is first. Headless this advances the virtual clock.
+    virtual void sleep_until(int64_t deadline_ns) = 0;
+    // Headless: the machine spent this long in a busy poll (a port read).
+    virtual void spend_ns(int64_t ns) = 0;
+    // Makes sure the picture is visible (opens the window on first use).
+    virtual void open(const std::string& title) = 0;
+    // Called at each vertical retrace with a freshly scanned-out frame source.
+    virtual void present(const Frame& frame) = 0;
+    // Whether a new frame is wanted at this retrace (skips scan-out otherwise).
+    virtual bool wants_frame() = 0;
+    // Next event that is due at the current time, if any.
+    virtual bool next_event(HostEvent& ev) = 0;
+    // Samples of the speaker and CD, 16-bit signed mono at AUDIO_RATE_HZ.
+    virtual void queue_audio(const int16_t* samples, size_t count) = 0;
+};
+
+constexpr int AUDIO_RATE_HZ = 44100;
+
+// The current host; created on first use from PLANOR_HOST.
+Host& host();
+// Replaces the host (tests use a headless host of their own).
+void set_host(std::unique_ptr<Host> h);
+
+}  // namespace pc

@@ -1,0 +1,142 @@
+// Clock, poll points, periodic tasks, interrupt delivery and reset.
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/host.h"
+#include "platform/vga.h"
+
+namespace pc {
+
+void memory_reset();
+void cpu_reset();
+void ports_reset();
+
+namespace {
+struct TaskEntry {
+    int64_t due_ns;
+    Task fn;
+};
+std::map<int, TaskEntry>& tasks() {
+    static std::map<int, TaskEntry> t;
+    return t;
+}
+int g_next_task = 1;
+bool g_in_interrupt = false;
+bool g_booted = false;
+bool g_in_poll = false;
+std::map<HostEvent::Type, EventSink>& sinks() {
+    static std::map<HostEvent::Type, EventSink> s;
+    return s;
+}
+
+void run_due_tasks() {
+    const int64_t now = host().now_ns();
+    // Copy the ids first: a task may add or remove tasks.
+    std::vector<int> due;
+    for (auto& [id, t] : tasks())
+        if (t.due_ns <= now) due.push_back(id);
+    for (int id : due) {
+        auto it = tasks().find(id);
+        if (it == tasks().end()) continue;
+        Task fn = it->second.fn;
+        const int64_t next = fn(now);
+        it = tasks().find(id);
+        if (it != tasks().end()) it->second.due_ns = next;
+    }
+}
+
+void deliver_events() {
+    if (g_in_interrupt) return;
+    HostEvent ev;
+    while (host().next_event(ev)) {
+        auto it = sinks().find(ev.type);
+        if (it == sinks().end() || !it->second) continue;
+        EventSink sink = it->second;
+        run_interrupt([&] { sink(ev); });
+    }
+}
+}  // namespace
+
+void ensure_booted() {
+    if (!g_booted) reset_machine();
+}
+
+int64_t now_ns() {
+    ensure_booted();
+    return host().now_ns();
+}
+
+void poll(int64_t cost_ns) {
+    ensure_booted();
+    if (cost_ns > 0) host().spend_ns(cost_ns);
+    if (g_in_poll) return;  // a task or handler that polls does not re-enter
+    g_in_poll = true;
+    run_due_tasks();
+    deliver_events();
+    g_in_poll = false;
+}
+
+int64_t next_task_due() {
+    int64_t due = INT64_MAX;
+    for (auto& [id, t] : tasks()) due = std::min(due, t.due_ns);
+    return due;
+}
+
+void wait_until(int64_t deadline_ns) {
+    ensure_booted();
+    while (host().now_ns() < deadline_ns) {
+        host().sleep_until(std::min(deadline_ns, next_task_due()));
+        poll();
+    }
+}
+
+void wait_for_event(int64_t deadline_ns) {
+    ensure_booted();
+    host().sleep_until(std::min(deadline_ns, next_task_due()));
+    poll();
+}
+
+int add_task(int64_t first_due_ns, Task task) {
+    const int id = g_next_task++;
+    tasks()[id] = TaskEntry{first_due_ns, std::move(task)};
+    return id;
+}
+
+void remove_task(int id) { tasks().erase(id); }
+
+bool in_interrupt() { return g_in_interrupt; }
+
+bool run_interrupt(const std::function<void()>& fn) {
+    if (g_in_interrupt) return false;
+    g_in_interrupt = true;
+    struct Leave {
+        ~Leave() { g_in_interrupt = false; }
+    } leave;
+    fn();
+    return true;
+}
+
+void set_event_sink(HostEvent::Type type, EventSink sink) { sinks()[type] = std::move(sink); }
+
+void reset_machine() {
+    g_booted = true;
+    memory_reset();
+    cpu_reset();
+    ports_reset();
+    vga_reset();
+    tasks().clear();
+    sinks().clear();
+    g_in_interrupt = false;
+    dos_install();
+    bios_video_install();
+    keyboard_install();
+    timer_install();
+    mouse_driver_install();
+}
+
+}  // namespace pc

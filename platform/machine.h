@@ -1,0 +1,55 @@
+// The emulated PC as a whole: its one clock, its poll points and reset.
+//
+// Host events (keys, mouse, timer ticks, Ctrl-Break) are delivered only at
+// poll points - port reads of the status register, key-queue checks, delays,
+// driver calls - one handler at a time and never nested, the way an
+// interrupt lands between two instructions. Headless, the clock is virtual
+// and advances only through these waits and polls, so runs are deterministic.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace pc {
+
+// The machine's clock in nanoseconds since it was reset.
+int64_t now_ns();
+
+// A poll point that costs cost_ns of machine time (a port read, a key
+// check). Delivers due host events and periodic work.
+void poll(int64_t cost_ns = 0);
+
+// Lets machine time pass until deadline_ns, delivering events on the way
+// (delay, and the blocking waits of the BIOS).
+void wait_until(int64_t deadline_ns);
+
+// Waits for something to happen: returns after the next delivered event,
+// the next due task, or at deadline_ns.
+void wait_for_event(int64_t deadline_ns);
+
+// Periodic work run at poll points once machine time reaches its due time
+// (the timer tick, the retrace presentation, the script player). The task
+// returns the next due time.
+using Task = std::function<int64_t(int64_t now_ns)>;
+int add_task(int64_t first_due_ns, Task task);
+void remove_task(int id);
+
+// Whether an interrupt handler is running (host events are not nested).
+bool in_interrupt();
+// Runs fn as an interrupt: not nested; if one is running, fn is dropped and
+// false returned.
+bool run_interrupt(const std::function<void()>& fn);
+
+// A fresh machine: memory, VGA, ports, vectors and tasks cleared, then the
+// devices of platform/devices.h installed. The host and its clock stay.
+void reset_machine();
+
+}  // namespace pc
+
+#include "platform/host.h"
+
+namespace pc {
+// Where host events of one type go (the keyboard controller, the mouse
+// driver, the break line). Delivered inside run_interrupt().
+using EventSink = std::function<void(const HostEvent&)>;
+void set_event_sink(HostEvent::Type type, EventSink sink);
+}  // namespace pc

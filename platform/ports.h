@@ -1,0 +1,20 @@
+// I/O ports of the emulated PC. Every port read or write of the units goes
+// through these functions; the machine routes them to the VGA, the keyboard
+// controller, the timer and the speaker.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace pc {
+
+uint8_t inb(uint16_t port);
+void outb(uint16_t port, uint8_t value);
+// A word write: low byte to port, high byte to port + 1 (index/data pairs).
+void outw(uint16_t port, uint16_t value);
+
+// Other devices attach their ports here; the VGA range 3C0h-3DFh is built in.
+using PortRead = std::function<uint8_t(uint16_t port)>;
+using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+void attach_ports(uint16_t first, uint16_t last, PortRead rd, PortWrite wr);
+
+}  // namespace pc

@@ -33,7 +33,10 @@ struct HostEvent {
     uint8_t scancode = 0;   // Key: make code without the break bit
     bool extended = false;  // Key: sent with an E0h prefix
     bool pressed = false;   // Key, MouseButton
-    uint8_t ch = 0;         // Text
+    // Key (make only): the CP437 character the user's keyboard layout types
+    // for this key, 0 to let the BIOS translate the scan code itself.
+    // Text: a character that came without a key (paste, input method).
+    uint8_t ch = 0;
     int button = 0;         // MouseButton
     double x = 0, y = 0;    // MouseMove (frame pixels), MouseRel (mickeys)
 };

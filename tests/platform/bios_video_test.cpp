@@ -3,6 +3,9 @@
 // identity answer as a VGA with a colour monitor.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/bios_fonts.h"
 #include "platform/bios_video.h"
 #include "platform/inspect.h"
 #include "platform/pc.h"
@@ -216,4 +219,23 @@ TEST_F(BiosVideo, Mode12hIsPlanar640x480With16Colours) {
     EXPECT_EQ(inspect::plane_byte(0, 2 * 80 + 1), 0x40);
     EXPECT_EQ(inspect::plane_byte(2, 2 * 80 + 1), 0x00);
     EXPECT_EQ(inspect::plane_byte(3, 2 * 80 + 1), 0x40);
+}
+
+TEST_F(BiosVideo, RomFontsHoldTheBuiltInGlyphs) {
+    const uint8_t* f8 = bios_font_8x8();
+    const uint8_t* f14 = bios_font_8x14();
+    if (!f8 && !f14) GTEST_SKIP() << "no glyph tables linked in: bios_font_8x8/8x14 return nullptr";
+    const uint8_t* mem = inspect::real_memory();
+    if (f8) {
+        EXPECT_EQ(std::memcmp(mem + bios_font_linear(8), f8, 128 * 8), 0);
+    }
+    if (f14) {
+        EXPECT_EQ(std::memcmp(mem + bios_font_linear(14), f14, 256 * 14), 0);
+    }
+    // A letter is not blank.
+    if (f14) {
+        int bits = 0;
+        for (int r = 0; r < 14; ++r) bits |= mem[bios_font_linear(14) + 'A' * 14 + r];
+        EXPECT_NE(bits, 0);
+    }
 }

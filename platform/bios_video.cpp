@@ -1,5 +1,6 @@
-// The video BIOS of the emulated PC: int 10h (set mode 13h and 03h, write
-// pixel, get mode, font pointers, display combination, EGA information),
+// The video BIOS of the emulated PC: int 10h (set mode 13h, 12h and 03h,
+// write pixel, get mode, font pointers, display combination, EGA
+// information; the text services are in bios_text.cpp),
 // int 11h (equipment word), the video fields of the BIOS data area and the
 // font tables in ROM at FONT_ROM_SEG.
 //
@@ -355,7 +356,7 @@ void int10(Regs& r) {
                 r.set_bh(0);
             }
             break;
-        default: break;
+        default: bios_text_service(r); break;
     }
 }
 

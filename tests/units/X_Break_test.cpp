@@ -25,7 +25,10 @@ protected:
         previous_ = register_handler(previous_handler);
         set_vector(0x1B, previous_);
     }
-    void TearDown() override { RestoreBreak(); }
+    void TearDown() override {
+        RestoreBreak();
+        InputMachine::TearDown();
+    }
     void ctrl_break_keys() {
         key(scan::CTRL, true);
         tap(scan::SCROLL_LOCK, true);

@@ -225,3 +225,25 @@ TEST_F(ScriptPlayback, ShotWritesThePngIntoTheShotsFolder) {
     unsetenv("PLANOR_SHOTS");
     std::filesystem::remove_all(dir);
 }
+
+// The whole path a program sees: PLANOR_SCRIPT read by the program's host,
+// typed keys read through int 16h, then the script's quit ends the run.
+TEST(ScriptEnvironment, ProgramReadsTheTypedKeysAndQuitEndsTheRun) {
+    const auto path = std::filesystem::temp_directory_path() / ("planor_ok_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "# greet\ntype \"hi\"\nwait 3\nquit\n";
+    setenv("PLANOR_SCRIPT", path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            set_host(make_headless_host());
+            reset_machine();
+            for (;;) {
+                Regs r;
+                r.set_ah(KB_READ);
+                intr(INT_KEYBOARD, r);
+                std::fprintf(stderr, "%c", r.al());
+            }
+        },
+        ::testing::ExitedWithCode(0), "^hi$");
+    unsetenv("PLANOR_SCRIPT");
+    std::filesystem::remove(path);
+}

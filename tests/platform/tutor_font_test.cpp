@@ -98,7 +98,8 @@ TEST(TutorFont, umlautsAreTheirBaseLetterWithDotsAbove) {
     EXPECT_EQ(b.rows[k.dots_row], 0) << k.base;
     EXPECT_NE(u.rows[k.dots_row], 0) << k.code;
     for (int y = 0; y < HEIGHT; ++y) {
-      if (y != k.dots_row) EXPECT_EQ(u.rows[y], b.rows[y]) << k.code << " row " << y;
+      if (y == k.dots_row) continue;
+      EXPECT_EQ(u.rows[y], b.rows[y]) << k.code << " row " << y;
     }
   }
 }

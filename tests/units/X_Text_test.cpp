@@ -516,3 +516,35 @@ TEST_F(TextTest, PromptStringStartsTheFieldAfterThePrompt) {
     PromptNumber(0, Y + 20, 100, 3, 4, INK, BACK, "ab", L);
     EXPECT_EQ(L, 34);
 }
+
+// --- with the machine's own video BIOS -----------------------------------------
+
+TEST(TextBiosFonts, GlyphsComeFromTheTablesTheBiosPointsAt) {
+    inspect::reset_machine();
+    outb(SC_INDEX, SC_MEMORY_MODE);
+    outb(SC_DATA, 0x06);
+    outw(GC_INDEX, GC_BIT_MASK | 0xFF00);
+    ScreenOfs = 0;
+    BytesPerLine = BPL;
+    InitFonts();
+    struct Case {
+        uint8_t font, bh, height;
+    } cases[] = {{0, 0x03, 8}, {1, 0x02, 14}};
+    for (const Case& c : cases) {
+        Regs r;
+        r.ax = 0x1130;
+        r.set_bh(c.bh);
+        intr(0x10, r);
+        SetFont(c.font);
+        for (const char ch : std::string("A0g")) {
+            box(0, 0, 8, 16, 0);
+            OutText(0, 0, 1, std::string(1, ch));
+            for (int y = 0; y < c.height; ++y) {
+                const uint8_t bits = peek8(r.es, uint16_t(r.bp + uint8_t(ch) * c.height + y));
+                std::string expect;
+                for (int b = 7; b >= 0; --b) expect += (bits >> b) & 1 ? '1' : '.';
+                EXPECT_EQ(row(0, y, 8), expect) << ch << " row " << y;
+            }
+        }
+    }
+}

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/bios_fonts.h"
@@ -101,19 +102,22 @@ uint16_t plane_offset(const Layout& l, uint16_t counter) {
     }
 }
 
-// 8-bit RGB of each index as it leaves the pixel mask.
+// What each raw index becomes: the masked index and its 8-bit RGB, packed
+// little-endian in the low three bytes so that a pixel is one word store.
 struct Colours {
     uint8_t mask = 0xFF;
-    std::array<std::array<uint8_t, 3>, 256> rgb{};
+    std::array<uint32_t, 256> rgb{};
 };
 
 Colours colours() {
     const VgaState& v = vga();
     Colours c;
     c.mask = v.dac_mask;
-    for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k)
-            c.rgb[i][k] = uint8_t((v.dac[3 * i + k] * RGB_MAX + DAC_MAX / 2) / DAC_MAX);
+    auto scale = [](uint8_t dac) { return uint32_t((dac * RGB_MAX + DAC_MAX / 2) / DAC_MAX); };
+    for (int raw = 0; raw < 256; ++raw) {
+        const int i = raw & c.mask;
+        c.rgb[raw] = scale(v.dac[3 * i]) | scale(v.dac[3 * i + 1]) << 8 | scale(v.dac[3 * i + 2]) << 16;
+    }
     return c;
 }
 
@@ -127,16 +131,17 @@ void size_frame(Frame& out, int width, int height, double refresh_hz) {
 
 // Writes one displayed row of raw indexes through the mask and the DAC.
 void emit_row(Frame& out, int y, const uint8_t* raw, const Colours& c) {
-    uint8_t* idx = &out.index[size_t(y) * out.width];
-    uint8_t* rgb = &out.rgb[size_t(y) * out.width * 3];
-    for (int x = 0; x < out.width; ++x) {
-        const uint8_t i = raw[x] & c.mask;
-        idx[x] = i;
-        rgb[0] = c.rgb[i][0];
-        rgb[1] = c.rgb[i][1];
-        rgb[2] = c.rgb[i][2];
-        rgb += 3;
-    }
+    const int w = out.width;
+    if (w == 0) return;
+    uint8_t* idx = &out.index[size_t(y) * w];
+    for (int x = 0; x < w; ++x) idx[x] = raw[x] & c.mask;
+    uint8_t* rgb = &out.rgb[size_t(y) * w * 3];
+    // Four-byte stores overlap the next pixel; the last pixel is stored bytewise.
+    for (int x = 0; x < w - 1; ++x, rgb += 3) std::memcpy(rgb, &c.rgb[raw[x]], 4);
+    const uint32_t last = c.rgb[raw[w - 1]];
+    rgb[0] = uint8_t(last);
+    rgb[1] = uint8_t(last >> 8);
+    rgb[2] = uint8_t(last >> 16);
 }
 
 int rows_shown(const Layout& l) { return (l.t.v_display_lines + l.lines_per_row - 1) / l.lines_per_row; }

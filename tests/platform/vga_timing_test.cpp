@@ -7,19 +7,14 @@
 #include "platform/inspect.h"
 #include "platform/pc.h"
 #include "platform/vga_timing.h"
+#include "vga_test_util.h"
 
 using namespace pc;
 
 namespace {
-void set_mode(uint8_t mode) {
-    Regs r;
-    r.ax = mode;
-    intr(0x10, r);
-}
+using namespace vgatest;
 
-void crtc_write(uint8_t index, uint8_t value) { outw(CRTC_INDEX, uint16_t(index | (value << 8))); }
-
-void unlock_crtc() { crtc_write(CRTC_V_RETRACE_END, inspect::crtc(CRTC_V_RETRACE_END) & 0x7F); }
+void set_mode(uint8_t mode) { bios_set_mode(mode); }
 
 // The 480-line timing on top of mode 13h.
 void program_480_lines() {
@@ -27,12 +22,6 @@ void program_480_lines() {
     const std::pair<uint8_t, uint8_t> writes[] = {{0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA},
                                                   {0x11, 0xAC}, {0x12, 0xDF}, {0x15, 0xE7}, {0x16, 0x06}};
     for (auto [i, v] : writes) crtc_write(i, v);
-}
-
-void set_pel_pan(uint8_t v) {
-    (void)inb(STATUS_1);
-    outb(ATTR_INDEX, ATTR_PAS | ATTR_PEL_PAN);
-    outb(ATTR_INDEX, v);
 }
 
 // Waits at the start of the next vertical retrace, as a program would.

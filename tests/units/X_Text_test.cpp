@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Planor.h"
 #include "X_Box.h"
 #include "X_Const.h"
 #include "X_Keys.h"
@@ -51,11 +52,8 @@ protected:
 
     void SetUp() override {
         inspect::reset_machine();
-        outb(SC_INDEX, SC_MEMORY_MODE);
-        outb(SC_DATA, 0x06);  // unchained
-        outw(GC_INDEX, GC_BIT_MASK | 0xFF00);
-        ScreenOfs = 0;
-        BytesPerLine = BPL;
+        ASSERT_EQ(x_set_mode(0, 320), BPL * 200);
+        ASSERT_EQ(BytesPerLine, BPL);
         for (int c = 0; c < 256; ++c) {
             plant_bios_glyph(FONT_8X8_OFF, 8, c, {LEFT_PIXEL, 0, 0, 0, 0, 0, 0, uint8_t(c)});
             plant_bios_glyph(FONT_8X14_OFF, 14, c, {LEFT_PIXEL | 0x40});
@@ -521,12 +519,9 @@ TEST_F(TextTest, PromptStringStartsTheFieldAfterThePrompt) {
 
 TEST(TextBiosFonts, GlyphsComeFromTheTablesTheBiosPointsAt) {
     inspect::reset_machine();
-    outb(SC_INDEX, SC_MEMORY_MODE);
-    outb(SC_DATA, 0x06);
-    outw(GC_INDEX, GC_BIT_MASK | 0xFF00);
-    ScreenOfs = 0;
-    BytesPerLine = BPL;
+    ASSERT_EQ(x_set_mode(0, 320), BPL * 200);
     InitFonts();
+    bool rom_blank = true;
     struct Case {
         uint8_t font, bh, height;
     } cases[] = {{0, 0x03, 8}, {1, 0x02, 14}};
@@ -539,6 +534,10 @@ TEST(TextBiosFonts, GlyphsComeFromTheTablesTheBiosPointsAt) {
         for (const char ch : std::string("A0g")) {
             box(0, 0, 8, 16, 0);
             OutText(0, 0, 1, std::string(1, ch));
+            int drawn = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < 8; ++x) drawn += pixel(x, y) != 0;
+            rom_blank = rom_blank && drawn == 0;
             for (int y = 0; y < c.height; ++y) {
                 const uint8_t bits = peek8(r.es, uint16_t(r.bp + uint8_t(ch) * c.height + y));
                 std::string expect;
@@ -547,4 +546,7 @@ TEST(TextBiosFonts, GlyphsComeFromTheTablesTheBiosPointsAt) {
             }
         }
     }
+    // Without the generated character sets linked in, the ROM tables are zero
+    // and the comparison above holds trivially; say so instead of passing.
+    if (rom_blank) GTEST_SKIP() << "the BIOS font tables in ROM are blank in this build";
 }

@@ -51,11 +51,22 @@ constexpr unsigned COLUMN_COUNT_SHIFT = 12;
 constexpr unsigned COLUMN_WORD_BITS = 16;
 
 constexpr unsigned PLANE_BITS = 4;  // plane-mask bits per video byte
+constexpr unsigned ROW_BYTES_TOUCHED = 3;  // 8 pixels shifted by up to 3 span 3 bytes
+constexpr std::size_t WORD_BYTES = 2;
+constexpr std::size_t SEGMENT_BYTES = 0x10000;
 constexpr uint8_t PLANE_MASK = 0x0F;
 constexpr unsigned PIXELS_PER_BYTE_SHIFT = 2;  // x div 4
 constexpr int16_t PIXEL_PLANE_MASK = 3;        // x mod 4
 
 constexpr std::size_t MAX_STRING = 255;
+constexpr std::size_t PAD_CHARS = 2;  // CenterPad adds a space on each side
+
+// Text panels: the box reaches two pixels past the text width and one past a
+// line; the text sits one pixel in, or two when the panel is pressed.
+constexpr int16_t PANEL_EXTRA_WIDTH = 2;
+constexpr int16_t PANEL_EXTRA_HEIGHT = 1;
+constexpr int16_t TEXT_INSET = 1;
+constexpr int16_t TEXT_INSET_PRESSED = 2;
 constexpr uint8_t FIRST_MAPPED_CODE = 0x80;
 constexpr uint8_t SPACE = ' ';
 
@@ -126,7 +137,7 @@ std::array<uint8_t, HEADER_BYTES> user_header{};
 // The bytes a BIOS far pointer can reach without wrapping its segment.
 Bytes bios_bytes(pc::FarPtr p) {
     const uint32_t lin = pc::linear(p);
-    const std::size_t in_segment = 0x10000u - p.off;
+    const std::size_t in_segment = SEGMENT_BYTES - p.off;
     const std::size_t in_memory = pc::REAL_MEMORY_BYTES - lin;
     return {pc::real_memory() + lin, std::min(in_segment, in_memory)};
 }
@@ -176,8 +187,8 @@ uint16_t word_at(std::size_t pos) {
 
 // The column-table entry of c; false if the table entry lies outside the font.
 bool column_entry(uint8_t c, uint16_t& entry) {
-    const std::size_t pos = std::size_t(uint8_t(c - cur.first - 1)) * 2;
-    if (pos + 2 > cur.glyphs.size) return false;
+    const std::size_t pos = std::size_t(uint8_t(c - cur.first - 1)) * WORD_BYTES;
+    if (pos + WORD_BYTES > cur.glyphs.size) return false;
     entry = word_at(pos);
     return true;
 }
@@ -204,7 +215,7 @@ uint8_t draw_row_glyph(int16_t x, int16_t y, uint8_t color, uint8_t c) {
             const uint8_t bits = cur.reverse ? REVERSE[rows[r]] : rows[r];
             if (bits == 0) continue;
             const unsigned v = unsigned(bits) << shift;
-            for (unsigned b = 0; b < 3; ++b) {
+            for (unsigned b = 0; b < ROW_BYTES_TOUCHED; ++b) {
                 const uint8_t mask = uint8_t((v >> (b * PLANE_BITS)) & PLANE_MASK);
                 if (mask) write_masked(uint16_t(ofs + b), mask, color);
             }
@@ -220,12 +231,12 @@ uint8_t draw_column_glyph(int16_t x, int16_t y, uint8_t color, uint8_t c) {
     if (offset == 0) return 0;
     const unsigned n = column_count(entry);
     const uint8_t advance = uint8_t(n + 1);
-    if (offset + 2 * std::size_t(n) > cur.glyphs.size) return advance;
+    if (offset + WORD_BYTES * n > cur.glyphs.size) return advance;
     const unsigned rows = std::min<unsigned>(unsigned(cur.height) + 1, COLUMN_WORD_BITS);
     for (unsigned i = 0; i < n; ++i) {
         const int16_t px = int16_t(x + int16_t(i));
         pc::outb(pc::SC_DATA, uint8_t(1u << (px & PIXEL_PLANE_MASK)));
-        const uint16_t column = word_at(offset + 2 * i);
+        const uint16_t column = word_at(offset + WORD_BYTES * i);
         uint16_t ofs = row_start(px, y);
         for (unsigned k = 0; k < rows; ++k, ofs = uint16_t(ofs + BytesPerLine))
             if (column & (1u << k)) pc::vga_write(ofs, color);
@@ -367,7 +378,7 @@ std::string CenterPad(const std::string& s, uint16_t Width) {
     std::string t = truncated(s);
     // A padded string cannot grow past 255 characters, which also ends the
     // loop for a font whose space is zero pixels wide.
-    while (t.size() + 2 <= MAX_STRING) {
+    while (t.size() + PAD_CHARS <= MAX_STRING) {
         std::string padded = " " + t + " ";
         if (TextWidth(padded) > Width) break;
         t = std::move(padded);
@@ -424,20 +435,26 @@ void OutColorText(int16_t x, int16_t y, uint8_t Color, uint8_t Shadow, const std
     flush();
 }
 
+namespace {
+// The panel behind a text box: edges C1 top-left and C3 bottom-right.
+void text_panel(int16_t x, int16_t y, uint8_t c1, uint8_t face, uint8_t c3, const std::string& s) {
+    const uint16_t w = TextWidth(s);
+    Shadow_Box(uint16_t(x), uint16_t(y), uint16_t(x + w + PANEL_EXTRA_WIDTH),
+               uint16_t(y + LineHeight() + PANEL_EXTRA_HEIGHT), c1, face, c3);
+}
+}  // namespace
+
 void OutTextBox(int16_t x, int16_t y, uint8_t Light, uint8_t Dark, uint8_t Face, uint8_t Color,
                 uint8_t Shadow, const std::string& s) {
-    const uint16_t w = TextWidth(s);
-    Shadow_Box(uint16_t(x), uint16_t(y), uint16_t(x + w + 2), uint16_t(y + LineHeight() + 1),
-               Light, Face, Dark);
-    OutColorText(int16_t(x + 1), int16_t(y + 1), Color, Shadow, s);
+    text_panel(x, y, Light, Face, Dark, s);
+    OutColorText(int16_t(x + TEXT_INSET), int16_t(y + TEXT_INSET), Color, Shadow, s);
 }
 
 void OutTextBoxDown(int16_t x, int16_t y, uint8_t Light, uint8_t Dark, uint8_t Face,
                     uint8_t Color, uint8_t Shadow, const std::string& s) {
-    const uint16_t w = TextWidth(s);
-    Shadow_Box(uint16_t(x), uint16_t(y), uint16_t(x + w + 2), uint16_t(y + LineHeight() + 1),
-               Dark, Face, Light);
-    OutColorText(int16_t(x + 2), int16_t(y + 2), Color, Shadow, s);
+    text_panel(x, y, Dark, Face, Light, s);
+    OutColorText(int16_t(x + TEXT_INSET_PRESSED), int16_t(y + TEXT_INSET_PRESSED), Color, Shadow,
+                 s);
 }
 
 // --- line editor ------------------------------------------------------------

@@ -7,6 +7,7 @@
 namespace pc {
 
 constexpr uint8_t BIOS_MODE_03H = 0x03;  // 80x25 colour text
+constexpr uint8_t BIOS_MODE_12H = 0x12;  // 640x480, 16 colours, planar
 constexpr uint8_t BIOS_MODE_13H = 0x13;  // 320x200, 256 colours
 
 // Linear address in real memory of the ROM font with 8 or 14 rows per glyph.

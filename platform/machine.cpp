@@ -76,9 +76,11 @@ void poll(int64_t cost_ns) {
     if (cost_ns > 0) host().spend_ns(cost_ns);
     if (g_in_poll) return;  // a task or handler that polls does not re-enter
     g_in_poll = true;
+    struct Leave {  // a handler may end the program by throwing through here
+        ~Leave() { g_in_poll = false; }
+    } leave;
     run_due_tasks();
     deliver_events();
-    g_in_poll = false;
 }
 
 int64_t next_task_due() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,6 +190,36 @@ TEST(BiosFonts, doubleFrameCornersLeaveTheInsideOpen) {
   EXPECT_EQ(large(206), rows({".XX..XX.", ".XX..XX.", ".XX..XX.", ".XX..XX.", ".XX..XX.",
                               "XXX..XXX", "........", "XXX..XXX", ".XX..XX.", ".XX..XX.",
                               ".XX..XX.", ".XX..XX.", ".XX..XX.", ".XX..XX."}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every glyph of a source drawing, packed here with bit 7 leftmost, against
+// the generated table: catches a packing slip and a stale build.
+std::vector<uint8_t> packed_drawing(const std::string& file) {
+  std::ifstream in(std::string(PLANOR_SOURCE_DIR) + "/assets/fonts/" + file);
+  std::vector<uint8_t> out;
+  std::string line;
+  bool in_glyphs = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("char ", 0) == 0) in_glyphs = true;
+    if (!in_glyphs || line.empty() || line[0] == '#' || line.rfind("char ", 0) == 0) continue;
+    out.push_back(rows({line})[0]);
+  }
+  return out;
+}
+
+TEST(BiosFonts, tablesMatchTheirDrawingsByteForByte) {
+  std::vector<uint8_t> small_drawn = packed_drawing("bios8x8.txt");
+  std::vector<uint8_t> large_drawn = packed_drawing("bios8x14.txt");
+  ASSERT_EQ(small_drawn.size(), pc::bios_font_8x8_size());
+  ASSERT_EQ(large_drawn.size(), pc::bios_font_8x14_size());
+  EXPECT_EQ(small_drawn, std::vector<uint8_t>(pc::bios_font_8x8(),
+                                              pc::bios_font_8x8() + pc::bios_font_8x8_size()));
+  EXPECT_EQ(large_drawn, std::vector<uint8_t>(pc::bios_font_8x14(),
+                                              pc::bios_font_8x14() + pc::bios_font_8x14_size()));
 }
 
 }  // namespace

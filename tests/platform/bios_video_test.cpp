@@ -197,3 +197,23 @@ TEST_F(BiosVideo, MachineStartsInTextMode) {
     EXPECT_EQ(bda8(BDA_VIDEO_MODE), 0x03);
     EXPECT_EQ(inspect::misc_output(), 0x67);
 }
+
+TEST_F(BiosVideo, Mode12hIsPlanar640x480With16Colours) {
+    int10(0x0012);
+    EXPECT_EQ(bda8(BDA_VIDEO_MODE), 0x12);
+    EXPECT_EQ(bda16(BDA_COLUMNS), 80);
+    EXPECT_EQ(inspect::seq(SC_MEMORY_MODE), 0x06);
+    int10(0x0C0C, 0, 9, 2);  // colour 0Ch: planes 2 and 3
+    EXPECT_EQ(inspect::plane_byte(0, 2 * 80 + 1), 0x00);
+    EXPECT_EQ(inspect::plane_byte(2, 2 * 80 + 1), 0x40);
+    EXPECT_EQ(inspect::plane_byte(3, 2 * 80 + 1), 0x40);
+    const Frame f = inspect::frame();
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.height, 480);
+    EXPECT_NEAR(f.refresh_hz, 59.94, 0.01);
+    EXPECT_EQ(f.index[2 * 640 + 9], 0x3C);  // attribute palette entry 12
+    int10(0x0C85, 0, 9, 2);                 // xor with 5: planes 0 and 2 flip
+    EXPECT_EQ(inspect::plane_byte(0, 2 * 80 + 1), 0x40);
+    EXPECT_EQ(inspect::plane_byte(2, 2 * 80 + 1), 0x00);
+    EXPECT_EQ(inspect::plane_byte(3, 2 * 80 + 1), 0x40);
+}

@@ -96,10 +96,11 @@ TEST_F(Fresh, SetPaletteWaitsForFourRetracesOnAFullTable) {
 
 TEST_F(Fresh, SetPaletteIndexWrapsFrom255To0) {
     const Byte p[] = {1, 2, 3, 4, 5, 6};
+    SetColor(1, 9, 9, 9);
     SetPalette(p, 2, 255, false);
     EXPECT_EQ(inspect::dac(255), (Rgb{1, 2, 3}));
     EXPECT_EQ(inspect::dac(0), (Rgb{4, 5, 6}));
-    EXPECT_EQ(inspect::dac(1), (Rgb{0, 0, 0}));
+    EXPECT_EQ(inspect::dac(1), (Rgb{9, 9, 9}));
 }
 
 TEST_F(Fresh, SetColorWritesOneEntry) {

@@ -68,6 +68,19 @@ void BM_MemcpyBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMicrosecond);
 
+// Real time a program spends in a retrace wait loop on the status port (one
+// virtual frame of 1 us polls), for comparison with the frame itself.
+void BM_WaitRetrace(benchmark::State& state) {
+    program_360x480();
+    for (auto _ : state) {
+        while (pc::inb(pc::STATUS_1) & pc::STATUS_VRETRACE) {
+        }
+        while (!(pc::inb(pc::STATUS_1) & pc::STATUS_VRETRACE)) {
+        }
+    }
+}
+BENCHMARK(BM_WaitRetrace)->Unit(benchmark::kMicrosecond);
+
 // Keeps the per-iteration times so that main can print the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -40,6 +40,9 @@ constexpr uint8_t ATTR_MODE_LINE_GRAPHICS = 0x04;  // 9th dot repeats for C0h-DF
 constexpr uint8_t ATTR_MODE_BLINK = 0x08;          // attribute bit 7 blinks
 constexpr uint8_t ATTR_MODE_8BIT = 0x40;
 constexpr uint8_t ATTR_MODE_P54S = 0x80;  // colour select supplies bits 4-5
+constexpr uint8_t COLOR_SELECT_BITS_54 = 0x03;  // to index bits 4-5 (with P54S)
+constexpr uint8_t COLOR_SELECT_BITS_76 = 0x0C;  // to index bits 6-7
+constexpr int COLOR_SELECT_SHIFT = 4;
 
 // CRTC bit fields.
 constexpr uint8_t MAX_SCAN_LINE_MASK = 0x1F;
@@ -47,7 +50,12 @@ constexpr uint8_t MAX_SCAN_LINE_DOUBLE_SCAN = 0x80;
 constexpr uint8_t UNDERLINE_DOUBLEWORD = 0x40;
 constexpr uint8_t MODE_CONTROL_BYTE = 0x40;
 constexpr uint8_t MODE_CONTROL_ADDRESS_WRAP = 0x20;  // word mode: bit 15, not 13, to bit 0
+constexpr int WORD_WRAP_BIT_LOW = 13, WORD_WRAP_BIT_HIGH = 15;
+constexpr int RGB_BYTES = 3;
 
+constexpr int DAC_ENTRIES = 256;
+constexpr int ATTR_PALETTE_ENTRIES = 16;
+constexpr uint8_t LEFTMOST_BIT = 0x80;
 constexpr int PIXELS_PER_CHAR_256 = 4;
 constexpr int PIXELS_PER_CHAR_16 = 8;
 constexpr int PLANES = 4;
@@ -95,7 +103,7 @@ uint16_t plane_offset(const Layout& l, uint16_t counter) {
     switch (l.addressing) {
         case Addressing::Doubleword: return uint16_t(counter << 2);
         case Addressing::Word: {
-            const int wrap_bit = l.wrap_bit15 ? 15 : 13;
+            const int wrap_bit = l.wrap_bit15 ? WORD_WRAP_BIT_HIGH : WORD_WRAP_BIT_LOW;
             return uint16_t((counter << 1) | ((counter >> wrap_bit) & 1));
         }
         default: return counter;
@@ -106,7 +114,7 @@ uint16_t plane_offset(const Layout& l, uint16_t counter) {
 // little-endian in the low three bytes so that a pixel is one word store.
 struct Colours {
     uint8_t mask = 0xFF;
-    std::array<uint32_t, 256> rgb{};
+    std::array<uint32_t, DAC_ENTRIES> rgb{};
 };
 
 Colours colours() {
@@ -114,9 +122,10 @@ Colours colours() {
     Colours c;
     c.mask = v.dac_mask;
     auto scale = [](uint8_t dac) { return uint32_t((dac * RGB_MAX + DAC_MAX / 2) / DAC_MAX); };
-    for (int raw = 0; raw < 256; ++raw) {
+    for (int raw = 0; raw < DAC_ENTRIES; ++raw) {
         const int i = raw & c.mask;
-        c.rgb[raw] = scale(v.dac[3 * i]) | scale(v.dac[3 * i + 1]) << 8 | scale(v.dac[3 * i + 2]) << 16;
+        const uint8_t* d = &v.dac[RGB_BYTES * i];
+        c.rgb[raw] = scale(d[0]) | scale(d[1]) << 8 | scale(d[2]) << 16;
     }
     return c;
 }
@@ -126,7 +135,7 @@ void size_frame(Frame& out, int width, int height, double refresh_hz) {
     out.height = std::max(height, 0);
     out.refresh_hz = refresh_hz;
     out.index.resize(size_t(out.width) * out.height);
-    out.rgb.resize(size_t(out.width) * out.height * 3);
+    out.rgb.resize(size_t(out.width) * out.height * RGB_BYTES);
 }
 
 // Writes one displayed row of raw indexes through the mask and the DAC.
@@ -135,9 +144,9 @@ void emit_row(Frame& out, int y, const uint8_t* raw, const Colours& c) {
     if (w == 0) return;
     uint8_t* idx = &out.index[size_t(y) * w];
     for (int x = 0; x < w; ++x) idx[x] = raw[x] & c.mask;
-    uint8_t* rgb = &out.rgb[size_t(y) * w * 3];
+    uint8_t* rgb = &out.rgb[size_t(y) * w * RGB_BYTES];
     // Four-byte stores overlap the next pixel; the last pixel is stored bytewise.
-    for (int x = 0; x < w - 1; ++x, rgb += 3) std::memcpy(rgb, &c.rgb[raw[x]], 4);
+    for (int x = 0; x < w - 1; ++x, rgb += RGB_BYTES) std::memcpy(rgb, &c.rgb[raw[x]], sizeof(uint32_t));
     const uint32_t last = c.rgb[raw[w - 1]];
     rgb[0] = uint8_t(last);
     rgb[1] = uint8_t(last >> 8);
@@ -151,8 +160,9 @@ int display_chars(const Layout& l) { return l.t.h_display_dots / l.t.dots_per_ch
 uint8_t attribute_colour(const VgaState& v, uint8_t nibble) {
     uint8_t c = v.attr[nibble & NIBBLE] & PALETTE_ENTRY_MASK;
     const uint8_t select = v.attr[ATTR_COLOR_SELECT];
-    if (v.attr[ATTR_MODE_CONTROL] & ATTR_MODE_P54S) c = uint8_t((c & NIBBLE) | ((select & 0x03) << 4));
-    return uint8_t(c | ((select & 0x0C) << 4));
+    if (v.attr[ATTR_MODE_CONTROL] & ATTR_MODE_P54S)
+        c = uint8_t((c & NIBBLE) | ((select & COLOR_SELECT_BITS_54) << COLOR_SELECT_SHIFT));
+    return uint8_t(c | ((select & COLOR_SELECT_BITS_76) << COLOR_SELECT_SHIFT));
 }
 
 void scan_256(Frame& out, const Layout& l, const Colours& c) {
@@ -179,8 +189,8 @@ void scan_16(Frame& out, const Layout& l, const Colours& c) {
     size_frame(out, display_chars(l) * PIXELS_PER_CHAR_16, rows_shown(l), l.t.refresh_hz);
     const int chars = (out.width + shift + PIXELS_PER_CHAR_16 - 1) / PIXELS_PER_CHAR_16;
     const uint8_t enable = v.attr[ATTR_PLANE_ENABLE] & NIBBLE;
-    std::array<uint8_t, 16> palette;
-    for (int i = 0; i < 16; ++i) palette[i] = attribute_colour(v, uint8_t(i & enable));
+    std::array<uint8_t, ATTR_PALETTE_ENTRIES> palette;
+    for (int i = 0; i < ATTR_PALETTE_ENTRIES; ++i) palette[i] = attribute_colour(v, uint8_t(i & enable));
     std::vector<uint8_t> raw(size_t(chars) * PIXELS_PER_CHAR_16);
     for (int y = 0; y < out.height; ++y) {
         const uint16_t base = uint16_t(l.start + y * l.row_step);
@@ -217,8 +227,8 @@ void scan_text(Frame& out, const Layout& l, const Colours& c) {
     const uint8_t* mem = real_memory();
     const uint32_t text_base = linear(TEXT_SEG, 0);
     const uint8_t* font = mem + bios_font_linear(FONT_8X14_ROWS);
-    std::array<uint8_t, 16> palette;
-    for (int i = 0; i < 16; ++i) palette[i] = attribute_colour(v, uint8_t(i));
+    std::array<uint8_t, ATTR_PALETTE_ENTRIES> palette;
+    for (int i = 0; i < ATTR_PALETTE_ENTRIES; ++i) palette[i] = attribute_colour(v, uint8_t(i));
     std::vector<uint8_t> raw(size_t(out.width));
     for (int y = 0; y < out.height; ++y) {
         const int row = y / cell_h, line = y % cell_h;
@@ -230,7 +240,7 @@ void scan_text(Frame& out, const Layout& l, const Colours& c) {
             const uint8_t fg = palette[at & NIBBLE], bg = palette[(at >> TEXT_BG_SHIFT) & bg_mask];
             const uint8_t bits = glyph_line(font, ch, line, cell_h);
             uint8_t* px = &raw[size_t(col) * cell_w];
-            for (int b = 0; b < BITS_PER_BYTE; ++b) px[b] = (bits & (0x80 >> b)) ? fg : bg;
+            for (int b = 0; b < BITS_PER_BYTE; ++b) px[b] = (bits & (LEFTMOST_BIT >> b)) ? fg : bg;
             if (cell_w > BITS_PER_BYTE) {
                 const bool repeat = (mode & ATTR_MODE_LINE_GRAPHICS) && ch >= LINE_GRAPHICS_FIRST &&
                                     ch <= LINE_GRAPHICS_LAST && (bits & 1);

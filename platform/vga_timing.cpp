@@ -60,6 +60,10 @@ struct Beam {
     VgaLatched latched;
     int task_id = 0;
     int64_t presented_retraces = -1;
+    // The scan line the status register last looked at: [line_start_ns,
+    // line_end_ns), its display ending at line_blank_ns, its vertical bits.
+    int64_t line_start_ns = 0, line_blank_ns = 0, line_end_ns = 0;
+    uint8_t line_bits = 0;
 };
 Beam g_beam;
 
@@ -67,16 +71,19 @@ int64_t frame_dots(const VgaTiming& t) { return int64_t(t.h_total_dots) * t.v_to
 bool has_retrace(const VgaTiming& t) { return t.v_retrace_start < t.v_total_lines; }
 int64_t first_retrace_dot(const VgaTiming& t) { return int64_t(t.v_retrace_start) * t.h_total_dots; }
 
-// Dots the beam has run since the epoch at machine time ns.
+// Dots the beam has run since the epoch at machine time ns. Whole seconds
+// and the rest are scaled apart so that 64 bits never overflow.
 int64_t dots_at(const Beam& b, int64_t ns) {
-    const __int128 d = __int128(ns - b.epoch_ns) * b.t.dot_clock_hz / NS_PER_S;
-    return int64_t(d);
+    const int64_t elapsed = ns - b.epoch_ns;
+    const int64_t seconds = elapsed / NS_PER_S, rest = elapsed % NS_PER_S;
+    return seconds * b.t.dot_clock_hz + rest * b.t.dot_clock_hz / NS_PER_S;
 }
 
 // First machine time at which the beam has run `dots` dots.
 int64_t time_of_dot(const Beam& b, int64_t dots) {
-    const __int128 num = __int128(dots) * NS_PER_S;
-    return b.epoch_ns + int64_t((num + b.t.dot_clock_hz - 1) / b.t.dot_clock_hz);
+    const int64_t clock = b.t.dot_clock_hz;
+    const int64_t seconds = dots / clock, rest = dots % clock;
+    return b.epoch_ns + seconds * NS_PER_S + (rest * NS_PER_S + clock - 1) / clock;
 }
 
 // Retrace starts at dot positions in (0, dots]: the epoch itself starts a
@@ -133,6 +140,7 @@ void start_epoch(Beam& b, int64_t now, const VgaTiming& t) {
     b.epoch_ns = now;
     b.last_sync_ns = now;
     b.retraces_before_epoch = b.retraces;
+    b.line_start_ns = b.line_end_ns = now;  // no cached line
     update_next_retrace(b, 0);
     if (b.task_id) {
         remove_task(b.task_id);
@@ -185,18 +193,30 @@ VgaTiming vga_timing() {
 
 void vga_sync() { sync_to(g_beam, now_ns()); }
 
-uint8_t vga_status() {
-    const Beam& b = g_beam;
-    const int64_t dots = dots_at(b, std::max(now_ns(), b.epoch_ns));
-    const int line = int((dots / b.t.h_total_dots) % b.t.v_total_lines);
-    const int dot = int(dots % b.t.h_total_dots);
-    uint8_t s = 0;
-    if (line >= b.t.v_display_lines || dot >= b.t.h_display_dots) s |= STATUS_DISPLAY_DISABLED;
-    if (has_retrace(b.t)) {
-        const int into = (line - b.t.v_retrace_start + b.t.v_total_lines) % b.t.v_total_lines;
-        if (into < b.t.v_retrace_lines) s |= STATUS_VRETRACE;
+namespace {
+// Caches the scan line containing machine time ns with its status bits.
+void look_at_line(Beam& b, int64_t ns) {
+    const VgaTiming& t = b.t;
+    const int64_t dots = dots_at(b, ns);
+    const int64_t line_index = dots / t.h_total_dots;
+    const int line = int(line_index % t.v_total_lines);
+    const int64_t line_dot = line_index * t.h_total_dots;
+    b.line_start_ns = time_of_dot(b, line_dot);
+    b.line_blank_ns = time_of_dot(b, line_dot + t.h_display_dots);
+    b.line_end_ns = time_of_dot(b, line_dot + t.h_total_dots);
+    b.line_bits = line >= t.v_display_lines ? STATUS_DISPLAY_DISABLED : 0;
+    if (has_retrace(t)) {
+        const int into = (line - t.v_retrace_start + t.v_total_lines) % t.v_total_lines;
+        if (into < t.v_retrace_lines) b.line_bits |= STATUS_VRETRACE;
     }
-    return s;
+}
+}  // namespace
+
+uint8_t vga_status() {
+    Beam& b = g_beam;
+    const int64_t now = std::max(now_ns(), b.epoch_ns);
+    if (now < b.line_start_ns || now >= b.line_end_ns) look_at_line(b, now);
+    return uint8_t(b.line_bits | (now >= b.line_blank_ns ? STATUS_DISPLAY_DISABLED : 0));
 }
 
 VgaLatched vga_latched() {

@@ -1,8 +1,9 @@
 // hwshow: prints what the detection unit finds on this machine.
-#include <cstdio>
 #include <string>
 
 #include "X_Detect.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 namespace {
 std::string mouse_type_text(uint8_t type) {
@@ -16,10 +17,10 @@ std::string mouse_type_text(uint8_t type) {
     }
 }
 
-void put_line(const std::string& s) { std::printf("%s\n", s.c_str()); }
+void put_line(const std::string& s) { pc::console_write_line(s); }
 }  // namespace
 
-int main() {
+int show_hardware() {
     put_line("Hardware detection demo...");
     put_line("");
     put_line("Graphics Card    : " + VideoNames[DetectVideo()]);
@@ -35,3 +36,5 @@ int main() {
              " with " + std::to_string(MouseButtons) + " buttons.");
     return 0;
 }
+
+int main(int argc, char** argv) { return pc::run_program(argc, argv, show_hardware); }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/inspect.h"
+#include "platform/machine.h"
 
 namespace pc {
 
@@ -53,6 +54,7 @@ int64_t take_io_time_ns() {
 }
 
 uint8_t inb(uint16_t port) {
+    ensure_booted();
     g_io_ns += IO_CYCLE_NS;
     if (port >= VGA_FIRST_PORT && port <= VGA_LAST_PORT) return vga_port_read(port);
     if (const Range* r = find(port); r && r->rd) return r->rd(port);
@@ -60,6 +62,7 @@ uint8_t inb(uint16_t port) {
 }
 
 void outb(uint16_t port, uint8_t value) {
+    ensure_booted();
     g_io_ns += IO_CYCLE_NS;
     if (g_log_on) log().push_back({port, value});
     if (port >= VGA_FIRST_PORT && port <= VGA_LAST_PORT) {

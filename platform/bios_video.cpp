@@ -32,12 +32,8 @@
 
 namespace pc {
 
-// Fallback glyph tables for builds without the font data. Weak: a strong
-// definition elsewhere wins, but note that the linker only takes it from the
-// static library when that object file is pulled in for another symbol; the
-// font source must therefore be linked directly or these two removed.
-__attribute__((weak)) const uint8_t* bios_font_8x8() { return nullptr; }
-__attribute__((weak)) const uint8_t* bios_font_8x14() { return nullptr; }
+// The glyph tables come from the font sources under assets/, compiled into
+// the library by the build.
 
 namespace {
 

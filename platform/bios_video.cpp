@@ -17,7 +17,8 @@
 //   video memory the CPU side of this machine maps into the planes, and the
 //   text scan-out reads the character buffer and the ROM font directly.
 // - The ROM font tables are filled at reset from bios_font_8x8() and
-//   bios_font_8x14(); while those return nullptr the glyphs are blank.
+//   bios_font_8x14() (the generated glyph tables); a null table leaves
+//   blank glyphs.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -31,9 +32,6 @@
 #include "platform/vga_timing.h"
 
 namespace pc {
-
-// The glyph tables come from the font sources under assets/, compiled into
-// the library by the build.
 
 namespace {
 

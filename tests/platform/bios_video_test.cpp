@@ -224,7 +224,8 @@ TEST_F(BiosVideo, Mode12hIsPlanar640x480With16Colours) {
 TEST_F(BiosVideo, RomFontsHoldTheBuiltInGlyphs) {
     const uint8_t* f8 = bios_font_8x8();
     const uint8_t* f14 = bios_font_8x14();
-    if (!f8 && !f14) GTEST_SKIP() << "no glyph tables linked in: bios_font_8x8/8x14 return nullptr";
+    ASSERT_NE(f8, nullptr);
+    ASSERT_NE(f14, nullptr);
     const uint8_t* mem = inspect::real_memory();
     if (f8) {
         EXPECT_EQ(std::memcmp(mem + bios_font_linear(8), f8, 128 * 8), 0);

@@ -49,9 +49,7 @@ void open_env_recording() {
 void mix_block(int64_t first, size_t n) {
     Mixer& m = mixer();
     m.mix.assign(n, 0.0f);
-    // Copy: a source may not add or remove sources, but be safe about it.
-    auto sources = m.sources;
-    for (auto& [id, src] : sources) src(first, m.mix.data(), n);
+    for (auto& [id, src] : m.sources) src(first, m.mix.data(), n);  // sources do not add or remove sources
     m.out.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const float v = std::clamp(m.mix[i], -1.0f, 1.0f) * FULL_SCALE;

@@ -121,21 +121,18 @@ private:
 };
 
 bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
-    for (;;) {
-        const int64_t remain = until_ns - now_ns();
-        if (remain <= 0) return false;
-        if (wake_on_input) {
-            if (g_sigint || (input_waiting && input_waiting())) return true;
-            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-            if (remain >= 2 * NS_PER_MS) {
-                // Whole milliseconds waiting for window events, the rest below.
-                if (SDL_WaitEventTimeout(nullptr, int((remain - NS_PER_MS) / NS_PER_MS))) return true;
-                continue;
-            }
-        }
-        const timespec ts{time_t(remain / NS_PER_S), long(remain % NS_PER_S)};
-        nanosleep(&ts, nullptr);
+    int64_t remain = until_ns - now_ns();
+    if (remain <= 0) return false;
+    if (wake_on_input) {
+        if (g_sigint || (input_waiting && input_waiting())) return true;
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        // Whole milliseconds waiting for window events; one wake-up is
+        // cheaper than precision here (the machine clock does not depend on it).
+        if (remain >= NS_PER_MS) return SDL_WaitEventTimeout(nullptr, int(remain / NS_PER_MS)) != 0;
     }
+    const timespec ts{time_t(remain / NS_PER_S), long(remain % NS_PER_S)};
+    nanosleep(&ts, nullptr);
+    return false;
 }
 
 class SdlHost;

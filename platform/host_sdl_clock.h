@@ -35,7 +35,7 @@ constexpr int64_t MAX_AHEAD_NS = 2000000;
 constexpr int64_t MAX_LAG_NS = 20000000;
 constexpr int64_t IDLE_AFTER_NS = 1000000;
 constexpr int64_t IDLE_QUANTUM_NS = 10000000;
-constexpr int IDLE_CHECK_POLLS = 16;
+constexpr int IDLE_CHECK_POLLS = 8;
 
 // What the clock asks the machine: when its next task is due, and when the
 // sound output last changed (the defaults ask the machine and the speaker).

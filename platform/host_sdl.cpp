@@ -201,6 +201,7 @@ SdlHost::~SdlHost() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
+    std::signal(SIGINT, SIG_DFL);
     if (g_host == this) g_host = nullptr;
 }
 

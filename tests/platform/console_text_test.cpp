@@ -127,8 +127,10 @@ TEST_F(ConsoleText, LineFeedOnTheLastRowScrollsTheScreenUp) {
 
 TEST_F(ConsoleText, GraphicsModeLeavesTheTextBufferAlone) {
     poke8(BDA_SEG, BDA_VIDEO_MODE, 0x13);
+    const auto before = cell(0, 0);
     console_write("xyz");
-    EXPECT_EQ(cell(0, 0), 0);
+    EXPECT_NE(before, 'x');
+    EXPECT_EQ(cell(0, 0), before);
     EXPECT_EQ(out.str(), "xyz");
 }
 

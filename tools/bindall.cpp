@@ -1,0 +1,85 @@
+// bindall: packs the files matching wildcard masks into one master file.
+//
+//   bindall <MasterFileName> <filemask1> [<filemask2> ...]
+//
+// The master's name is used exactly as given. Each mask is searched with
+// every attribute allowed; each name found is added by its bare name, which
+// is then opened in the current directory. The master being written is never
+// packed into itself, even when a mask matches it (it would otherwise hold
+// the old master, or nothing at all).
+// Exit codes: 0 written, 1 usage shown, 2 nothing to pack, 3 I/O error.
+#include <cstdio>
+#include <string>
+
+#include "X_FileIO.h"
+
+namespace {
+
+constexpr int EXIT_WRITTEN = 0;
+constexpr int EXIT_USAGE = 1;
+constexpr int EXIT_NOTHING = 2;
+constexpr int EXIT_IO_ERROR = 3;
+constexpr int MIN_ARGS = 3;  // program, master, one mask
+constexpr size_t NAME_FIELD = 12;
+
+void say(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputs("\n", stdout);
+}
+
+void usage() {
+    say("bindall <MasterFileName> <filemask1> [<filemast2> ...]");
+    say("");
+    say("With this program, you can \"move\" many files to a big one,");
+    say("but your program (if they use X_FileIO) read all data !,");
+    say("as if still exists the many, little files.");
+}
+
+std::string right_aligned(const std::string& s, size_t width) {
+    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+// Adds every file the mask finds, except the master itself.
+void add_matches(const std::string& mask, const std::string& master) {
+    pc::DosSearch search;
+    pc::DosFindEntry entry;
+    for (pc::DosError e = pc::dos_find_first(mask, pc::ATTR_ANY, search, entry);
+         e == pc::DosError::ok; e = pc::dos_find_next(search, entry)) {
+        if (pc::dos_same_file(entry.name, master)) continue;
+        if (AddMasterFile(entry.name)) say("Adding " + right_aligned(entry.name, NAME_FIELD) + " .");
+    }
+}
+
+int bindall(int argc, char** argv) {
+    say("bindall    Make a MasterFile");
+    say("");
+    if (argc < MIN_ARGS) {
+        usage();
+        return EXIT_USAGE;
+    }
+    const std::string master = argv[1];
+    InitMaster();
+    for (int i = 2; i < argc; ++i) add_matches(argv[i], master);
+    if (MasterCount() < 1) {
+        DoneMaster();
+        say("None files found ! - Nothing to do.");
+        say("");
+        return EXIT_NOTHING;
+    }
+    WriteMasterFile(master);
+    DoneMaster();
+    say("Ok.");
+    return EXIT_WRITTEN;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return bindall(argc, argv);
+    } catch (const pc::IoError& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "I/O error: %s\n", e.what());
+        return EXIT_IO_ERROR;
+    }
+}

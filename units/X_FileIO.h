@@ -1,0 +1,85 @@
+// X_FileIO: the file layer every loader reads through, and master files.
+//
+// A master file packs many small files behind a directory at its front
+// (little-endian):
+//   count N (16 bits), then N entries of
+//     name length L (8 bits), L name bytes, offset (32 bits signed, from the
+//     start of the master), size (32 bits signed),
+//   then the contents of the N files one after another, no padding.
+// After OpenMasterFile, OpenRead and GetFileSize look a name up in the
+// master's directory first (whole names, upper case) and fall back to the
+// disk. Files read out of the master share its one open file and position:
+// read one, close it, then open the next.
+//
+// Invariants:
+//  - at most one master is open; while one is open for reading, slot 0 of the
+//    directory holds the entry count (at most MasterMaxEntries), while one is
+//    being built it holds MasterBuilding and every lookup answers 0;
+//  - every entry of a master open for reading lies inside the master file
+//    (offset and size not negative, offset + size within its length);
+//  - WriteMasterFile never leaves a master whose directory describes bytes
+//    it does not hold: it writes to a temporary file and renames it only when
+//    every entry was copied in full.
+// Every failure other than a tested open throws pc::IoError.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_files.h"
+
+// A file of the run-time layer, binary, record size one byte.
+using File = pc::File;
+
+struct MasterEntry {
+    std::string Name;
+    int32_t Offset = 0;
+    int32_t Size = 0;
+};
+
+constexpr uint16_t MasterMaxEntries = 1023;
+constexpr int32_t MasterBuilding = 1024;  // slot 0's Size while building
+
+// Opens a master file and reads its directory; false if it cannot be opened
+// or a master is already open. A corrupt directory throws pc::IoError.
+bool OpenMasterFile(const std::string& name);
+// Frees the directory and closes the master file (an empty one too).
+void CloseMasterFile();
+// Index of name in the open master's directory; 0 if absent or none open.
+uint16_t InMasterFile(const std::string& name);
+// Size of the named file, from the master or the disk; 0 if not found.
+int32_t GetFileSize(const std::string& name);
+// Opens the named file for reading, from the master or the disk.
+bool OpenRead(File& f, const std::string& name);
+// Creates or truncates a disk file for writing.
+void OpenWrite(File& f, const std::string& name);
+// Closes f unless it shares the open master's handle.
+void CloseFile(File& f);
+
+uint8_t ReadByte(File& f);
+uint16_t ReadWord(File& f);  // little-endian
+int32_t ReadLong(File& f);   // little-endian
+// A length byte, then that many characters.
+std::string ReadString(File& f);
+// Up to a line feed or the end of the file; CR and LF are dropped,
+// characters beyond 255 too.
+std::string ReadLine(File& f);
+
+// Upper-case copy (letters a to z only).
+std::string UpStr(const std::string& s);
+// The name in upper case with the extension ext.
+std::string ForceExt(const std::string& name, const std::string& ext);
+
+// Starts an empty directory for building.
+void InitMaster();
+// Adds a disk file to the directory being built; false for an empty or
+// unreadable file, a name longer than 255 characters or a 1024th file.
+bool AddMasterFile(const std::string& name);
+// Number of entries in the directory.
+uint16_t MasterCount();
+// Writes the directory being built and its files' contents as one master.
+void WriteMasterFile(const std::string& name);
+// Frees the directory being built.
+void DoneMaster();
+
+// Entry index (1 to MasterCount) of the current directory; nullptr outside.
+const MasterEntry* MasterDirEntry(uint16_t index);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/break_signal.h"
 #include "platform/console.h"
 #include "platform/host_sdl_clock.h"
 
@@ -42,18 +42,6 @@ constexpr size_t AUDIO_RING_SAMPLES = 1 << 16;
 constexpr size_t AUDIO_PRIME_SAMPLES = 2048;  // about 46 ms
 constexpr size_t AUDIO_MAX_SAMPLES = 8192;    // about 186 ms
 constexpr int AUDIO_DEVICE_SAMPLES = 512;
-
-// A terminal's Ctrl+C. A second one before the machine took the first ends
-// the process the ordinary way (the program is not polling at all).
-volatile std::sig_atomic_t g_sigint = 0;
-extern "C" void on_sigint(int) {
-    if (g_sigint) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
-        return;
-    }
-    g_sigint = 1;
-}
 
 struct AudioRing {
     std::mutex m;
@@ -124,7 +112,7 @@ bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
     int64_t remain = until_ns - now_ns();
     if (remain <= 0) return false;
     if (wake_on_input) {
-        if (g_sigint || (input_waiting && input_waiting())) return true;
+        if (input_waiting && input_waiting()) return true;
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
         // Whole milliseconds waiting for window events; one wake-up is
         // cheaper than precision here (the machine clock does not depend on it).
@@ -167,6 +155,7 @@ private:
     bool fullscreen_ = false;
     bool minimized_ = false;
     bool captured_ = false;
+    bool break_pending_ = false;  // a terminal's Ctrl+C not handed out yet
     int scale_ = 1;
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;
     std::vector<HostEvent> pending_;
@@ -189,10 +178,13 @@ private:
 
 SdlHost::SdlHost() {
     g_host = this;
-    std::signal(SIGINT, on_sigint);
+    install_break_signal();
     fullscreen_ = env_int("PLANOR_FULLSCREEN", 0) != 0;
     open_audio();
-    real_.input_waiting = [this] { return pending_pos_ < pending_.size(); };
+    real_.input_waiting = [this] {
+        if (take_break_signal()) break_pending_ = true;
+        return break_pending_ || pending_pos_ < pending_.size();
+    };
 }
 
 SdlHost::~SdlHost() {
@@ -201,7 +193,6 @@ SdlHost::~SdlHost() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
-    std::signal(SIGINT, SIG_DFL);
     if (g_host == this) g_host = nullptr;
 }
 
@@ -335,8 +326,9 @@ bool SdlHost::next_event(HostEvent& ev) {
         pending_.clear();
         pending_pos_ = 0;
         if (real_.now_ns() - last_pump_real_ >= PUMP_INTERVAL_NS) pump();
-        if (g_sigint) {
-            g_sigint = 0;
+        if (take_break_signal()) break_pending_ = true;
+        if (break_pending_) {
+            break_pending_ = false;
             HostEvent b;
             b.type = HostEvent::Type::Break;
             push(b);

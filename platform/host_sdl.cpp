@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/break_signal.h"
 #include "platform/console.h"
 #include "platform/host_sdl_clock.h"
+#include "platform/png_writer.h"
 
 namespace pc {
 
@@ -309,16 +311,24 @@ bool SdlHost::set_captured(bool on) {
     return true;
 }
 
+// The raw frame as PNG in PLANOR_SHOTS (or the current folder), named after
+// the program with the first number not taken yet.
 void SdlHost::save_screenshot() {
     if (frame_.width <= 0) return;
     const char* dir = std::getenv("PLANOR_SHOTS");
-    const std::string folder = dir && *dir ? dir : ".";
-    char name[64];
-    std::snprintf(name, sizeof name, "-%03d.png", shot_number_++);
-    const std::string path = folder + "/" + (title_.empty() ? "planor" : title_) + name;
-    // The PNG writer of the machine lands with the scan-out; until then the
-    // key is wired but has nothing to write with.
-    std::fprintf(stderr, "planor: no PNG writer in this build, %s not written\n", path.c_str());
+    const std::filesystem::path folder = dir && *dir ? dir : ".";
+    const std::string base = title_.empty() ? "planor" : title_;
+    constexpr int MAX_SHOTS = 1000;
+    std::filesystem::path path;
+    do {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%03d.png", shot_number_++);
+        path = folder / (base + number);
+    } while (std::filesystem::exists(path) && shot_number_ < MAX_SHOTS);
+    if (write_png(path.string(), frame_))
+        std::fprintf(stderr, "planor: screenshot %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "planor: screenshot %s could not be written\n", path.c_str());
 }
 
 bool SdlHost::next_event(HostEvent& ev) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -161,4 +162,49 @@ TEST_F(HostSdlEvents, ClockSleepsUntilTheDeadline) {
     const int64_t t0 = host->now_ns();
     host->sleep_until(t0 + 30000000);
     EXPECT_GE(host->now_ns(), t0 + 30000000);
+}
+
+TEST_F(HostSdlEvents, ScreenshotKeySavesTheRawFrameAndIsNotAKey) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "planor_shots";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setenv("PLANOR_SHOTS", dir.c_str(), 1);
+    key(SDL_KEYDOWN, SDL_SCANCODE_F12);
+    key(SDL_KEYUP, SDL_SCANCODE_F12);
+    key(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN);
+    EXPECT_TRUE(of_type(collect(), HostEvent::Type::Key).empty());
+    unsetenv("PLANOR_SHOTS");
+    // Two shots, numbered; a PNG's width and height sit at bytes 16..23.
+    for (const char* name : {"eventtest-000.png", "eventtest-001.png"}) {
+        const auto p = dir / name;
+        ASSERT_TRUE(std::filesystem::exists(p)) << p;
+        std::FILE* f = std::fopen(p.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        unsigned char h[24] = {};
+        ASSERT_EQ(std::fread(h, 1, sizeof h, f), sizeof h);
+        std::fclose(f);
+        EXPECT_EQ((h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19], 640);
+        EXPECT_EQ((h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23], 400);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(HostSdlEvents, WindowTakesTheFramesFourByThreeShapeTimesTheScale) {
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 0; id < 16 && !w; ++id) w = SDL_GetWindowFromID(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(w), "eventtest");
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    EXPECT_EQ(ww, 640);
+    EXPECT_EQ(wh, 480);
+    Frame f;
+    f.width = 320;
+    f.height = 200;
+    f.index.assign(320 * 200, 1);
+    f.rgb.assign(320 * 200 * 3, 9);
+    host->present(f);
+    SDL_GetWindowSize(w, &ww, &wh);
+    EXPECT_EQ(ww, 320);
+    EXPECT_EQ(wh, 240);
 }

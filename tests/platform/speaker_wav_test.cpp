@@ -171,3 +171,29 @@ TEST_F(SpeakerWav, PulsesTimedByPortAccessesAloneKeepTheirWidths) {
     EXPECT_NEAR(mean_level(w.samples, from, from + AUDIO_RATE_HZ / 2 - 200), double(HIGH_CYCLES) / PERIOD_CYCLES,
                 0.01);
 }
+
+// PLANOR_AUDIO_OUT names the WAV file; a program that simply exits leaves it
+// complete. Runs in a fresh child process, where the variable is read.
+TEST(SpeakerWavEnv, AudioOutVariableRecordsAndTheFileIsCompleteAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = ::testing::TempDir() + "planor_audio_out_env.wav";
+    std::remove(path.c_str());
+    setenv("PLANOR_AUDIO_OUT", path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            inspect::reset_machine();
+            outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+            outb(PIT_CHANNEL2, uint8_t(2712 & 0xFF));  // 440 Hz
+            outb(PIT_CHANNEL2, uint8_t(2712 >> 8));
+            outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA);
+            wait_until(now_ns() + SECOND_NS / 2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("PLANOR_AUDIO_OUT");
+    WavData w;
+    ASSERT_TRUE(read_wav(path, w));  // sizes in the header match the file
+    EXPECT_NEAR(double(w.samples.size()), AUDIO_RATE_HZ / 2.0, AUDIO_RATE_HZ * 0.03);
+    EXPECT_NEAR(measured_hz(w.samples, 100, w.samples.size() - 100), 440.0, 1.0);
+    std::remove(path.c_str());
+}

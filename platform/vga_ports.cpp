@@ -3,6 +3,7 @@
 // DAC's auto-incrementing indexes and the CRTC write protect.
 #include <algorithm>
 
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
 #include "platform/vga_timing.h"
@@ -65,11 +66,15 @@ void vga_port_write(uint16_t port, uint8_t value) {
     VgaState& v = vga();
     switch (port) {
         case ATTR_INDEX: write_attr(v, value); return;
-        case MISC_OUTPUT: v.misc = value; return;
+        case MISC_OUTPUT:
+            v.misc = value;
+            vga_timing_changed();
+            return;
         case SC_INDEX: v.sc_index = value; return;
         case SC_DATA:
             if (v.sc_index < v.sc.size()) v.sc[v.sc_index] = value;
             vga_update_derived();
+            if (v.sc_index == SC_CLOCKING) vga_timing_changed();
             return;
         case DAC_PIXEL_MASK: v.dac_mask = value; return;
         case DAC_READ_INDEX: v.dac_read_index = value; v.dac_read_phase = 0; return;
@@ -83,7 +88,10 @@ void vga_port_write(uint16_t port, uint8_t value) {
         default: break;
     }
     if (crtc_port(port, CRTC_INDEX, CRTC_INDEX_MONO)) v.crtc_index = value;
-    else if (crtc_port(port, CRTC_DATA, CRTC_INDEX_MONO + 1)) write_crtc(v, value);
+    else if (crtc_port(port, CRTC_DATA, CRTC_INDEX_MONO + 1)) {
+        write_crtc(v, value);
+        if (v.crtc_index <= CRTC_V_DISPLAY_END) vga_timing_changed();
+    }
 }
 
 uint8_t vga_port_read(uint16_t port) {
@@ -107,6 +115,8 @@ uint8_t vga_port_read(uint16_t port) {
         return v.crtc_index < v.crtc.size() ? v.crtc[v.crtc_index] : 0xFF;
     if (crtc_port(port, STATUS_1, STATUS_1_MONO)) {
         v.attr_flipflop_data = false;  // reading status resets the attribute flip-flop
+        poll(STATUS_READ_NS);          // a busy-wait loop is a poll point
+        vga_sync();
         return vga_status();
     }
     return 0xFF;

@@ -2,10 +2,21 @@
 // status register 1 follow from the dot clock (misc output) and the CRTC
 // totals, and the start address and pel panning the scan-out uses are taken
 // at the start of each vertical retrace.
+//
+// The beam runs on the machine clock (pc::now_ns). Whenever the timing
+// registers change, a new frame begins at that moment at line 0; otherwise
+// the beam position is a pure function of the time since then.
 #pragma once
 #include <cstdint>
 
 namespace pc {
+
+// The two crystals selected by misc output bits 2-3.
+constexpr int64_t DOT_CLOCK_25_HZ = 25175000;
+constexpr int64_t DOT_CLOCK_28_HZ = 28322000;
+
+// A status read is one ISA bus cycle of about a microsecond.
+constexpr int64_t STATUS_READ_NS = 1000;
 
 struct VgaTiming {
     int64_t dot_clock_hz = 0;
@@ -17,7 +28,10 @@ struct VgaTiming {
     int v_retrace_start = 0;  // first line of vertical retrace
     int v_retrace_lines = 0;
     int64_t frame_ns = 0;
+    double line_ns = 0;
     double refresh_hz = 0;
+
+    bool operator==(const VgaTiming&) const = default;
 };
 
 // Timing the registers describe now.
@@ -27,7 +41,8 @@ VgaTiming vga_timing();
 // every VGA register access and before each scan-out.
 void vga_sync();
 
-// Value of status register 1 (3DAh) now.
+// Value of status register 1 (3DAh) now, without spending time (the port
+// read adds the bus cycle).
 uint8_t vga_status();
 
 // Start address and pel panning in use by the scan-out (latched at retrace).
@@ -39,5 +54,17 @@ VgaLatched vga_latched();
 
 // Number of vertical retraces that have begun since the machine started.
 int64_t vga_retrace_count();
+
+// Machine time at which the next vertical retrace begins (INT64_MAX if the
+// programmed timing has none).
+int64_t vga_next_retrace_ns();
+
+// Tells the beam that a timing register (misc output, clocking mode, CRTC
+// 00h-12h) may have changed; a changed timing starts a new frame now.
+void vga_timing_changed();
+
+// Fresh timing state and the retrace task that hands frames to the host.
+// Run at machine reset, after the VGA registers were reset.
+void vga_timing_install();
 
 }  // namespace pc

@@ -82,12 +82,13 @@ TEST_F(VgaMemory, FillWrapsWithinThePlane) {
 
 TEST(VgaPorts, CrtcProtectBitGuardsTimingRegisters) {
     inspect::reset_machine();
+    const uint8_t before = inspect::crtc(CRTC_H_TOTAL);
     outw(CRTC_INDEX, CRTC_V_RETRACE_END | 0x8000);
-    outw(CRTC_INDEX, CRTC_H_TOTAL | 0x5F00);
-    EXPECT_EQ(inspect::crtc(CRTC_H_TOTAL), 0);
+    outw(CRTC_INDEX, CRTC_H_TOTAL | uint16_t((before ^ 0x3C) << 8));
+    EXPECT_EQ(inspect::crtc(CRTC_H_TOTAL), before);
     outw(CRTC_INDEX, CRTC_V_RETRACE_END | 0x0000);
-    outw(CRTC_INDEX, CRTC_H_TOTAL | 0x5F00);
-    EXPECT_EQ(inspect::crtc(CRTC_H_TOTAL), 0x5F);
+    outw(CRTC_INDEX, CRTC_H_TOTAL | uint16_t((before ^ 0x3C) << 8));
+    EXPECT_EQ(inspect::crtc(CRTC_H_TOTAL), before ^ 0x3C);
 }
 
 TEST(VgaPorts, DacIndexAutoIncrementsAndWraps) {

@@ -1,0 +1,21 @@
+// Glyph tables of the video BIOS character sets: one byte per glyph row,
+// bit 7 the leftmost pixel. The BIOS copies them into its font ROM at reset.
+//
+// bios_font_8x8():  the first 128 characters, 8 rows each (1024 bytes).
+// bios_font_8x14(): all 256 characters, 14 rows each (3584 bytes).
+// Either may return nullptr while no table is built in; the ROM then holds
+// blank glyphs.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+constexpr int FONT_8X8_CHARS = 128;
+constexpr int FONT_8X8_ROWS = 8;
+constexpr int FONT_8X14_CHARS = 256;
+constexpr int FONT_8X14_ROWS = 14;
+
+const uint8_t* bios_font_8x8();
+const uint8_t* bios_font_8x14();
+
+}  // namespace pc

@@ -1,0 +1,15 @@
+// The video BIOS of the emulated PC (int 10h, int 11h, font ROM). Programs
+// reach it through pc::intr(0x10, regs); these are the few facts other parts
+// of the machine need.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+constexpr uint8_t BIOS_MODE_03H = 0x03;  // 80x25 colour text
+constexpr uint8_t BIOS_MODE_13H = 0x13;  // 320x200, 256 colours
+
+// Linear address in real memory of the ROM font with 8 or 14 rows per glyph.
+uint32_t bios_font_linear(int rows);
+
+}  // namespace pc

@@ -293,6 +293,7 @@ bool host_name_to_dos(const std::string& utf8, std::string& cp437) {
 }
 
 bool dos_wildcard_match(const std::string& mask, const std::string& name) {
+    if (name != "." && name != ".." && !is_83_name(name)) return false;
     const std::string pattern = fcb_form(mask);
     const std::string entry = fcb_form(name);
     for (size_t i = 0; i < pattern.size(); ++i)
@@ -307,6 +308,7 @@ DosError dos_host_path(const std::string& name, bool must_exist, std::string& ho
     for (size_t i = 0; i < path.parts.size(); ++i) {
         const std::string& part = path.parts[i];
         const bool last = i + 1 == path.parts.size();
+        if (dos_name_to_host(part).size() > HOST_NAME_MAX_BYTES) return DosError::invalid_name;
         std::string host;
         if (part == "." || part == "..") {
             host = part;
@@ -315,7 +317,6 @@ DosError dos_host_path(const std::string& name, bool must_exist, std::string& ho
             if (must_exist) return DosError::file_not_found;
             host = dos_name_to_host(part);
         }
-        if (host.size() > HOST_NAME_MAX_BYTES) return DosError::invalid_name;
         dir = join(dir, host);
         bool is_dir = false;
         if (!last && !(host_exists(dir, is_dir) && is_dir)) return DosError::path_not_found;

@@ -76,7 +76,8 @@ DosError dos_host_path(const std::string& name, bool must_exist, std::string& ho
 std::string dos_name_to_host(const std::string& cp437);
 bool host_name_to_dos(const std::string& utf8, std::string& cp437);
 
-// Whether a bare name matches a DOS wildcard mask (rules above).
+// Whether a bare name matches a DOS wildcard mask (rules above); a name that
+// is not a valid 8.3 name never matches.
 bool dos_wildcard_match(const std::string& mask, const std::string& name);
 
 struct DosFindEntry {

@@ -62,6 +62,10 @@ public:
     virtual bool next_event(HostEvent& ev) = 0;
     // Samples of the speaker and CD, 16-bit signed mono at AUDIO_RATE_HZ.
     virtual void queue_audio(const int16_t* samples, size_t count) = 0;
+    // Machine time since which no input is left to come (no queued event, no
+    // script still playing), or -1 while input may still arrive (a person at
+    // the window). A program waiting for keys stops after a limit from here.
+    virtual int64_t input_exhausted_since_ns() { return -1; }
 };
 
 constexpr int AUDIO_RATE_HZ = 44100;

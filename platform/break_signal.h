@@ -1,0 +1,17 @@
+// A terminal's Ctrl+C as the machine's Ctrl-Break.
+//
+// The signal handler only sets a flag; the host turns the flag into a
+// HostEvent::Break at its next event check, so the break reaches int 1Bh at a
+// poll point like every other input. A second Ctrl+C while the first is still
+// unclaimed (a program that never polls) ends the process the usual way.
+#pragma once
+
+namespace pc {
+
+// Installs the SIGINT handler (once; later calls do nothing).
+void install_break_signal();
+
+// True once per Ctrl+C received since the last call.
+bool take_break_signal();
+
+}  // namespace pc

@@ -1,0 +1,149 @@
+// The speaker's sound as written to the WAV output: tones from channel 2,
+// pulse trains on the data bit, silence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/audio_out.h"
+#include "platform/inspect.h"
+#include "platform/pc.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+#include "platform/wav_writer.h"
+
+using namespace pc;
+
+namespace {
+constexpr int64_t SECOND_NS = 1000000000;
+constexpr double FULL_SCALE = 32767.0;
+
+class SpeakerWav : public ::testing::Test {
+protected:
+    std::string path;
+    void SetUp() override {
+        inspect::reset_machine();
+        path = ::testing::TempDir() + "speaker_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
+        ASSERT_TRUE(audio_record_to(path));
+    }
+    void TearDown() override { std::remove(path.c_str()); }
+    WavData finish() {
+        audio_stop_recording();
+        WavData w;
+        EXPECT_TRUE(read_wav(path, w));
+        return w;
+    }
+    static void tone(uint16_t reload) {
+        outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+        outb(PIT_CHANNEL2, uint8_t(reload));
+        outb(PIT_CHANNEL2, uint8_t(reload >> 8));
+        outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) | PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA));
+    }
+    static void off() { outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) & ~(PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA))); }
+};
+
+// Frequency from the rising crossings of the mean, interpolated between samples.
+double measured_hz(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double mean = 0;
+    for (size_t i = from; i < to; ++i) mean += s[i];
+    mean /= double(to - from);
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (s[i - 1] < mean && s[i] >= mean) {
+            const double t = double(i - 1) + (mean - s[i - 1]) / double(s[i] - s[i - 1]);
+            if (first < 0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * double(AUDIO_RATE_HZ) / (last - first);
+}
+
+double mean_level(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += s[i];
+    return sum / double(to - from) / (FULL_SCALE * SPEAKER_GAIN);
+}
+}  // namespace
+
+TEST_F(SpeakerWav, Tone440HzForOneSecondMeasures440Hz) {
+    const uint16_t reload = uint16_t(std::lround(double(PIT_CLOCK_HZ) / 440.0));
+    tone(reload);
+    wait_until(now_ns() + SECOND_NS);
+    off();
+    wait_until(now_ns() + SECOND_NS / 10);
+    const WavData w = finish();
+    EXPECT_EQ(w.rate_hz, AUDIO_RATE_HZ);
+    EXPECT_EQ(w.channels, 1);
+    ASSERT_GE(w.samples.size(), size_t(AUDIO_RATE_HZ));
+    // The tone fills the first second: measure it inside, away from the edges.
+    EXPECT_NEAR(measured_hz(w.samples, 100, AUDIO_RATE_HZ - 100), 440.0, 1.0);
+    EXPECT_NEAR(mean_level(w.samples, 100, AUDIO_RATE_HZ - 100), 0.5, 0.01);
+    // After switching off, the cone comes back to rest.
+    for (size_t i = AUDIO_RATE_HZ + 100; i < w.samples.size(); ++i) ASSERT_EQ(w.samples[i], 0) << i;
+}
+
+TEST_F(SpeakerWav, WavSizesMatchTheMachineTimeThatPassed) {
+    const int64_t start = now_ns();
+    wait_until(start + SECOND_NS / 2);
+    const WavData w = finish();
+    EXPECT_NEAR(double(w.samples.size()), AUDIO_RATE_HZ / 2.0, 2.0);
+}
+
+TEST_F(SpeakerWav, ToneAboveTheSampleRateRendersAsItsMeanLevel) {
+    tone(2);  // 596591 Hz
+    wait_until(now_ns() + SECOND_NS / 10);
+    const WavData w = finish();
+    ASSERT_GT(w.samples.size(), 4000u);
+    for (size_t i = 200; i < 4000; ++i) ASSERT_NEAR(w.samples[i] / (FULL_SCALE * SPEAKER_GAIN), 0.5, 0.01) << i;
+}
+
+TEST_F(SpeakerWav, GateOnWithDataBitClearIsSilent) {
+    tone(2712);
+    outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE);
+    wait_until(now_ns() + SECOND_NS / 10);
+    const WavData w = finish();
+    ASSERT_GT(w.samples.size(), 4000u);
+    for (int16_t v : w.samples) ASSERT_EQ(v, 0);
+}
+
+// Pulse-width modulation on the data bit with the gate off, as speech is
+// played: an 8 kHz pulse train with a given duty cycle renders as that mean
+// level.
+TEST_F(SpeakerWav, PulseTrainOnDataBitRendersItsDutyCycleAsMeanLevel) {
+    constexpr int64_t PERIOD_NS = 125000;  // 8 kHz
+    constexpr int PULSES = 4000;           // 0.5 s
+    const double duties[] = {0.25, 0.5, 0.75};
+    std::vector<int64_t> starts;
+    int64_t t = now_ns();
+    for (double duty : duties) {
+        starts.push_back(t);
+        for (int i = 0; i < PULSES; ++i) {
+            outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
+            t += int64_t(PERIOD_NS * duty);
+            wait_until(t);
+            outb(SYSTEM_PORT_B, 0);
+            t += PERIOD_NS - int64_t(PERIOD_NS * duty);
+            wait_until(t);
+        }
+    }
+    const WavData w = finish();
+    const int64_t first = audio_sample_at(starts[0]);
+    const size_t half = AUDIO_RATE_HZ / 2;
+    ASSERT_GE(w.samples.size(), 3 * half);
+    for (size_t k = 0; k < 3; ++k) {
+        const size_t from = size_t(audio_sample_at(starts[k]) - first) + 100;
+        const size_t to = from + half - 200;
+        EXPECT_NEAR(mean_level(w.samples, from, to), duties[k], 0.01) << "duty " << duties[k];
+        // The level follows the modulation everywhere, not just on average:
+        // every millisecond (eight pulses) has the duty cycle's level.
+        constexpr size_t MS_SAMPLES = AUDIO_RATE_HZ / 1000;
+        double worst = 0;
+        for (size_t i = from; i + MS_SAMPLES <= to; i += MS_SAMPLES)
+            worst = std::max(worst, std::fabs(mean_level(w.samples, i, i + MS_SAMPLES) - duties[k]));
+        EXPECT_LT(worst, 0.03) << "duty " << duties[k];
+    }
+}

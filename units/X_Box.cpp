@@ -1,0 +1,148 @@
+// Boxes and latch copies as byte runs: a partial first byte, whole bytes
+// with map mask 0Fh, a partial last byte.
+//
+// Every routine leaves the sequencer index at the map mask.
+#include "X_Box.h"
+
+#include "Planor.h"
+
+using namespace pc;
+using planar::ALL_PLANES;
+using planar::BYTE_OF_X_SHIFT;
+using planar::PLANE_OF_X;
+using planar::set_map_mask;
+
+namespace {
+
+constexpr Byte BIT_MASK_LATCHES = 0x00;  // written bytes come wholly from the latches
+constexpr Byte BIT_MASK_CPU = 0xFF;      // written bytes come from the CPU
+
+// One row of a box or copy: bytes first .. first + steps.
+struct RowRun {
+    Byte left_mask, right_mask;
+    int32_t steps;  // byte steps from the first to the last byte
+};
+
+// Masks and byte steps for x1 <= x < x2, with x1 < x2 (signed).
+RowRun row_run(Word x1, Word x2) {
+    RowRun r;
+    r.left_mask = LEFT_MASKS[x1 & PLANE_OF_X];
+    r.right_mask = RIGHT_MASKS[x2 & PLANE_OF_X];
+    r.steps = (int32_t(Integer(x2)) - 1 - (int32_t(Integer(x1)) & ~int32_t(PLANE_OF_X))) >>
+              BYTE_OF_X_SHIFT;
+    if (r.steps == 0) r.left_mask = r.right_mask = Byte(r.left_mask & r.right_mask);
+    return r;
+}
+
+// Whole-byte span of a run: the bytes that take map mask 0Fh, with partial
+// edges left out. Edges whose mask is already 0Fh join the span.
+struct WholeSpan {
+    int32_t first, count;
+    bool left_edge, right_edge;  // partial edges still to write
+};
+
+WholeSpan whole_span(const RowRun& r) {
+    if (r.steps == 0) {
+        const bool whole = r.left_mask == ALL_PLANES;
+        return WholeSpan{0, whole ? 1 : 0, !whole, false};
+    }
+    WholeSpan s{1, r.steps - 1, true, true};
+    if (r.left_mask == ALL_PLANES) {
+        s.first = 0;
+        ++s.count;
+        s.left_edge = false;
+    }
+    if (r.right_mask == ALL_PLANES) {
+        ++s.count;
+        s.right_edge = false;
+    }
+    return s;
+}
+
+// Writes a column of one byte per row under one mask.
+void column(Word off, Word rows, Byte mask, Byte c) {
+    set_map_mask(mask);
+    for (Word y = 0; y < rows; ++y, off = Word(off + BytesPerLine)) vga_write(off, c);
+}
+
+}  // namespace
+
+void box(Word x1, Word y1, Word x2, Word y2, Word Color) {
+    if (Integer(x2) <= Integer(x1) || Integer(y2) <= Integer(y1)) return;
+    const Byte c = Byte(Color);
+    const RowRun r = row_run(x1, x2);
+    const WholeSpan s = whole_span(r);
+    const Word rows = Word(Integer(y2) - Integer(y1));
+    const Word off = planar::pixel_offset(x1, y1);
+    // The rows' bytes are disjoint, so the box is written column by column:
+    // one map-mask write per column instead of three per row.
+    if (s.left_edge) column(off, rows, r.left_mask, c);
+    if (s.count > 0) {
+        set_map_mask(ALL_PLANES);
+        if (s.count == BytesPerLine) {
+            vga_fill(Word(off + s.first), c, uint32_t(rows) * BytesPerLine);
+        } else {
+            Word o = Word(off + s.first);
+            for (Word y = 0; y < rows; ++y, o = Word(o + BytesPerLine))
+                vga_fill(o, c, uint32_t(s.count));
+        }
+    }
+    if (s.right_edge) column(Word(off + r.steps), rows, r.right_mask, c);
+}
+
+void Shadow_Box(Word x1, Word y1, Word x2, Word y2, Word C1, Word C2, Word C3) {
+    box(x1, y1, x2, y2, C2);
+    Line(x1, y1, x2, y1, C1);
+    Line(x1, y1, x1, y2, C1);
+    Line(Word(x1 + 1), y2, x2, y2, C3);
+    Line(x2, Word(y1 + 1), x2, y2, C3);
+}
+
+namespace {
+
+// Latch copy of count bytes: each read loads all four planes, each write
+// stores them under the current map mask.
+inline void copy_bytes(Word src, Word dst, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        (void)vga_read(Word(src + i));
+        vga_write(Word(dst + i), 0);
+    }
+}
+
+}  // namespace
+
+void x_copy_box(Word sx1, Word sy1, Word sx2, Word sy2, Word dx, Word dy) {
+    if (Integer(sx2) <= Integer(sx1) || Integer(sy2) <= Integer(sy1)) return;
+    const Word stride = Word(VirtualWidth >> BYTE_OF_X_SHIFT);
+    Word src = Word(sy1 * stride + (sx1 >> BYTE_OF_X_SHIFT));
+    Word dst = Word(dy * stride + (dx >> BYTE_OF_X_SHIFT));
+    const RowRun r = row_run(sx1, sx2);
+    const WholeSpan s = whole_span(r);
+    const Word rows = Word(Integer(sy2) - Integer(sy1));
+    outw(GC_INDEX, Word(GC_BIT_MASK | (BIT_MASK_LATCHES << 8)));
+    // Row by row, left to right: an overlapping destination further down or
+    // to the right reads bytes already copied. The map mask is written only
+    // when it changes, through the data port alone.
+    int current_mask = -1;
+    auto mask = [&](Byte m) {
+        if (current_mask != m) outb(SC_DATA, m);
+        current_mask = m;
+    };
+    for (Word y = 0; y < rows; ++y) {
+        if (s.left_edge) {
+            mask(r.left_mask);
+            copy_bytes(src, dst, 1);
+        }
+        if (s.count > 0) {
+            mask(ALL_PLANES);
+            copy_bytes(Word(src + s.first), Word(dst + s.first), s.count);
+        }
+        if (s.right_edge) {
+            mask(r.right_mask);
+            copy_bytes(Word(src + r.steps), Word(dst + r.steps), 1);
+        }
+        src = Word(src + stride);
+        dst = Word(dst + stride);
+    }
+    outw(GC_INDEX, Word(GC_BIT_MASK | (BIT_MASK_CPU << 8)));
+}

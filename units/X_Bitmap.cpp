@@ -54,14 +54,6 @@ struct Window {
     int correction = 0;
 };
 
-template <bool Masked>
-inline void copy_row(uint16_t dst, const uint8_t* src, int count) {
-    for (int i = 0; i < count; ++i) {
-        const uint8_t v = src[i];
-        if (!Masked || v != TRANSPARENT) pc::vga_write(uint16_t(dst + i), v);
-    }
-}
-
 // Draws the four data planes of a complete PBM starting at screen offset
 // `screen` with plane mask `mask` (PLANE_MASK_BASE shifted by x mod 4).
 template <bool Masked>
@@ -76,7 +68,7 @@ void draw_planes(uint16_t screen, uint8_t mask, BitmapBlock pbm, Window w) {
         const uint8_t* src = planes + k * plane_bytes + size_t(w.first_row) * h.w4 + w.skip;
         uint16_t dst = screen;
         for (unsigned r = 0; r < w.rows; ++r, src += h.w4, dst = uint16_t(dst + step))
-            copy_row<Masked>(dst, src, w.count);
+            write_run<Masked>(dst, src, w.count);
         const bool wrapped = mask & PLANE_MASK_WRAP_BIT;
         mask = rotate_left(mask);
         if (!wrapped) continue;

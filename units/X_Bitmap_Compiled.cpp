@@ -206,15 +206,14 @@ void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
                 if (n != TRANSPARENT_RUN) {
                     // Opaque run: never more than the row has left or the block holds.
                     const unsigned take = std::min<unsigned>({n, w4 - covered, unsigned(end - p)});
-                    for (unsigned i = 0; i < take; ++i) pc::vga_write(uint16_t(line + covered + i), p[i]);
+                    write_run<false>(uint16_t(line + covered), p, int(take));
                     if (unsigned(end - p) < n) return;
                     p += n;
                     covered += take;
                 } else {
                     if (p == end) return;
                     const unsigned take = std::min<unsigned>(*p++, w4 - covered);
-                    if (!Masked)
-                        for (unsigned i = 0; i < take; ++i) pc::vga_write(uint16_t(line + covered + i), 0);
+                    if (!Masked) fill_run(uint16_t(line + covered), TRANSPARENT, int(take));
                     covered += take;
                 }
             }

@@ -58,6 +58,10 @@ uint8_t g_stack[STACK_BYTES];
 
 // --- keys -----------------------------------------------------------------------
 constexpr uint8_t KEY_ESC = 27;
+// The keyboard is asked once per this many codes: a key check is a BIOS call
+// that costs as much as decoding dozens of codes, and 64 codes take far less
+// than a keystroke lasts.
+constexpr unsigned KEY_POLL_CODES = 64;
 
 // --- writers ---------------------------------------------------------------------
 constexpr uint16_t MODE13_LINE = 320;
@@ -342,6 +346,7 @@ DecodeEnd decode(ByteReader& in, Cursor& out, uint8_t mask) {
     bool have_old = false;
     unsigned old = 0;
     uint8_t first = 0;
+    unsigned until_key_poll = KEY_POLL_CODES;
     for (unsigned c; codes.code(width, c);) {
         if (c == clear) {
             reset();
@@ -380,7 +385,10 @@ DecodeEnd decode(ByteReader& in, Cursor& out, uint8_t mask) {
             }
             old = c;
         }
-        if (esc_pressed()) return DecodeEnd::stopped;
+        if (--until_key_poll == 0) {
+            until_key_poll = KEY_POLL_CODES;
+            if (esc_pressed()) return DecodeEnd::stopped;
+        }
     }
     return DecodeEnd::data_ended;
 }

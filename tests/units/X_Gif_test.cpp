@@ -238,7 +238,7 @@ TEST_F(Gif, EscStopsTheDecodeWithPartOfThePictureDrawn) {
     esc.scancode = scan::ESC;
     esc.pressed = true;
     esc.ch = 27;
-    host_->push_event(esc, now_ns() + 500 * KEY_CHECK_COST_NS);
+    host_->push_event(esc, now_ns() + 20 * KEY_CHECK_COST_NS);  // after a few key checks
     EXPECT_EQ(to_canvas(file), GIF_INTERRUPTED);
     EXPECT_GT(canvas_.order.size(), 100u);
     EXPECT_LT(canvas_.order.size(), 20000u);
@@ -246,8 +246,8 @@ TEST_F(Gif, EscStopsTheDecodeWithPartOfThePictureDrawn) {
 
 TEST_F(Gif, OtherKeysAreReadAndDropped) {
     PushKeys("ab");
-    EXPECT_EQ(to_canvas(encode(random_picture(30, 20, 16, 3))), GIF_DECODED);
-    EXPECT_EQ(canvas_.order.size(), 600u);
+    EXPECT_EQ(to_canvas(encode(random_picture(90, 60, 16, 3))), GIF_DECODED);
+    EXPECT_EQ(canvas_.order.size(), 5400u);
     EXPECT_FALSE(KeysPressed());
 }
 

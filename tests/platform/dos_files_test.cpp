@@ -342,3 +342,51 @@ TEST_F(DosFiles, FileLevelFailuresThrowIoErrorNamingTheFile) {
     EXPECT_FALSE(f.is_open());
     EXPECT_THROW(file_create_or_fail(f, "NODIR\\X.BIN"), IoError);
 }
+
+TEST_F(DosFiles, ReadAheadNeverShowsInPositionsWritesOrTruncation) {
+    put("r.bin", "0123456789");
+    DosHandle h = 0;
+    ASSERT_EQ(dos_open("R.BIN", DosAccess::read_write, h), DosError::ok);
+    char buf[16] = {};
+    size_t got = 0;
+    ASSERT_EQ(dos_read(h, buf, 2, got), DosError::ok);
+    int64_t pos = 0;
+    ASSERT_EQ(dos_tell(h, pos), DosError::ok);
+    EXPECT_EQ(pos, 2);
+    bool end = true;
+    ASSERT_EQ(dos_at_end(h, end), DosError::ok);
+    EXPECT_FALSE(end);
+    ASSERT_EQ(dos_write(h, "ab", 2), DosError::ok);  // lands at 2, not after the read-ahead
+    ASSERT_EQ(dos_tell(h, pos), DosError::ok);
+    EXPECT_EQ(pos, 4);
+    ASSERT_EQ(dos_read(h, buf, 2, got), DosError::ok);
+    EXPECT_EQ(std::string(buf, got), "45");
+    ASSERT_EQ(dos_seek(h, 0), DosError::ok);
+    ASSERT_EQ(dos_read(h, buf, sizeof buf, got), DosError::ok);
+    EXPECT_EQ(std::string(buf, got), "01ab456789");
+    ASSERT_EQ(dos_at_end(h, end), DosError::ok);
+    EXPECT_TRUE(end);
+    ASSERT_EQ(dos_seek(h, 3), DosError::ok);
+    ASSERT_EQ(dos_read(h, buf, 1, got), DosError::ok);
+    EXPECT_EQ(buf[0], 'b');
+    ASSERT_EQ(dos_truncate(h), DosError::ok);  // at 4, after the byte just read
+    ASSERT_EQ(dos_close(h), DosError::ok);
+    EXPECT_EQ(get("r.bin"), "01ab");
+}
+
+TEST_F(DosFiles, SmallAndLargeReadsTogetherDeliverEveryByteOnce) {
+    std::string big;
+    for (int i = 0; i < 10000; ++i) big += char('a' + i % 26);
+    put("big.bin", big);
+    File f;
+    ASSERT_EQ(file_open_read(f, "BIG.BIN"), DosError::ok);
+    File copy = f;  // shares the handle and so the position
+    std::string got(10000, '\0');
+    block_read(f, got.data(), 1);
+    block_read(copy, got.data() + 1, 5000);
+    block_read(f, got.data() + 5001, 4999);
+    EXPECT_EQ(got, big);
+    EXPECT_TRUE(file_eof(copy));
+    EXPECT_EQ(file_pos(f), 10000);
+    file_close(f);
+}

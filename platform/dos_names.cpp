@@ -136,7 +136,9 @@ DosError parse_path(const std::string& name, bool wild, DosPath& path) {
     while (start <= rest.size()) {
         size_t end = start;
         while (end < rest.size() && !is_separator(rest[end])) ++end;
-        const std::string part = rest.substr(start, end - start);
+        std::string part = rest.substr(start, end - start);
+        if (part != "." && part != "..")  // DOS drops trailing dots: "PIC." is PIC
+            while (!part.empty() && part.back() == '.') part.pop_back();
         if (part.empty()) return DosError::invalid_name;
         for (char c : part)
             if (is_forbidden(c)) return DosError::invalid_name;

@@ -73,9 +73,17 @@ TEST_F(DosFiles, OpenFindsHostNamesCaseInsensitivelyThroughEitherSeparator) {
         const char* dos;
         const char* content;
     } cases[] = {
-        {"PALETTE.SCR", "pal"},     {"palette.scr", "pal"},    {"PaLeTtE.ScR", "pal"},
-        {"sub\\FILE.TXT", "sub file"}, {"SUB/file.txt", "sub file"}, {"C:PALETTE.SCR", "pal"},
-        {"c:sub\\file.txt", "sub file"}, {"DEEP\\ER\\X.BIN", "deep"}, {".\\SUB\\..\\palette.SCR", "pal"},
+        {"PALETTE.SCR", "pal"},
+        {"palette.scr", "pal"},
+        {"PaLeTtE.ScR", "pal"},
+        {"PALETTE.SCR.", "pal"},
+        {"C:PALETTE.SCR", "pal"},
+        {"sub\\FILE.TXT", "sub file"},
+        {"SUB/file.txt", "sub file"},
+        {"SUB.\\FILE.TXT", "sub file"},
+        {"c:sub\\file.txt", "sub file"},
+        {"DEEP\\ER\\X.BIN", "deep"},
+        {".\\SUB\\..\\palette.SCR", "pal"},
     };
     for (const auto& c : cases) {
         DosError e = DosError::ok;
@@ -192,6 +200,7 @@ TEST(DosWildcards, MatchAsDosMatchesNameAndExtensionApart) {
         {"*.p?m", "X.PM", false},         {"*.?", "X", true},
         {"LONGNAME12.TXT", "LONGNAME.TXT", true}, {"?????????.???", "ABCDEFGH.XYZ", true},
         {"*.*", "..", true},              {"*.pbm", "..", false},
+        {"*.", "NOEXT", true},            {"*.", "A.TXT", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dos_wildcard_match(c.mask, c.name), c.match) << c.mask << " vs " << c.name;

@@ -399,3 +399,22 @@ TEST_F(DosFiles, SmallAndLargeReadsTogetherDeliverEveryByteOnce) {
     EXPECT_EQ(file_pos(f), 10000);
     file_close(f);
 }
+
+TEST_F(DosFiles, NamesAreFoundRightAfterTheFolderChanges) {
+    put("one.txt", "1");
+    EXPECT_EQ(read_dos("ONE.TXT"), "1");
+    put("two.txt", "2");  // at once, maybe within the same clock tick
+    EXPECT_EQ(read_dos("TWO.TXT"), "2");
+    fs::remove("one.txt");
+    put("One.txt", "new one");
+    EXPECT_EQ(read_dos("ONE.TXT"), "new one");
+    fs::remove("two.txt");
+    DosError e = DosError::ok;
+    read_dos("TWO.TXT", &e);
+    EXPECT_EQ(e, DosError::file_not_found);
+    fs::create_directory("sub");
+    put("sub/one.txt", "in sub");
+    fs::current_path("sub");  // same relative folder name, another folder
+    EXPECT_EQ(read_dos("ONE.TXT"), "in sub");
+    fs::current_path(dir_);
+}

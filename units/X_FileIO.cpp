@@ -248,7 +248,11 @@ void WriteMasterFile(const std::string& name) {
     if (!building()) throw IoError(name, "no master directory is being built");
     const std::string temp = name + TEMP_SUFFIX;
     File out;
-    OpenWrite(out, temp);
+    try {
+        OpenWrite(out, temp);
+    } catch (const IoError& e) {
+        throw IoError(name, "cannot be written: " + e.reason);
+    }
     try {
         const std::vector<uint8_t> dir = directory_bytes(name);
         pc::block_write(out, dir.data(), dir.size());

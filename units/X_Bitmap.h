@@ -79,7 +79,8 @@ uint16_t PBMtoCBM(uint16_t step, BitmapBlock pbm, BitmapDest code);
 // or at a byte that is none of the CBM instruction forms.
 void PutCBM(int16_t x, int16_t y, BitmapBlock code);
 
-// Size of the IBM PBMtoIBM produces; 0 when the PBM block is short.
+// Size of the IBM PBMtoIBM produces; 0 when the PBM block is short, wider
+// than 255 pixels, or the IBM would not fit in 65535 bytes.
 uint16_t IBMSize(BitmapBlock pbm);
 // Codes a PBM as runs; false (nothing written) when dest is too small.
 bool PBMtoIBM(BitmapBlock pbm, BitmapDest ibm);

@@ -188,12 +188,13 @@ size_t code_runs(BitmapBlock pbm, uint8_t* out) {
 
 template <bool Masked>
 void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
+    if (ibm.size() < HEADER_BYTES) return;
     const PbmHeader h = pbm_header(ibm);
     const unsigned w4 = h.w4 / PLANES;  // the IBM header holds the width in pixels
     const uint16_t step = BytesPerLine;
     const uint16_t row_start = uint16_t(uint32_t(y) * step + ScreenOfs);
     const uint8_t* p = ibm.data() + HEADER_BYTES;
-    const uint8_t* const end = ibm.data() + std::max(ibm.size(), HEADER_BYTES);
+    const uint8_t* const end = ibm.data() + ibm.size();
     select_map_mask();
     for (int k = 0; k < PLANES; ++k) {
         const unsigned xk = unsigned(x) + unsigned(k);
@@ -224,7 +225,8 @@ void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
 }  // namespace
 
 uint16_t IBMSize(BitmapBlock pbm) {
-    if (!pbm_complete(pbm)) return 0;
+    // The IBM header holds the width in pixels in one byte.
+    if (!pbm_complete(pbm) || PLANES * pbm_header(pbm).w4 > UINT8_MAX) return 0;
     const size_t n = code_runs(pbm, nullptr);
     return n > MAX_BLOCK_BYTES ? 0 : uint16_t(n);
 }

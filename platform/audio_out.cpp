@@ -120,7 +120,8 @@ void audio_install() {
     const int64_t now = host().now_ns();
     if (m.started) audio_mix_until(now);
     m.sources.clear();
-    m.mixed_until = std::max(m.mixed_until, audio_sample_at(now));
+    // A new host starts its clock again: follow it back.
+    m.mixed_until = audio_sample_at(now);
     m.started = true;
     add_task(now + AUDIO_MIX_PERIOD_NS, [](int64_t t) {
         audio_mix_until(t);

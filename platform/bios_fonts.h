@@ -3,8 +3,7 @@
 //
 // bios_font_8x8():  the first 128 characters, 8 rows each (1024 bytes).
 // bios_font_8x14(): all 256 characters, 14 rows each (3584 bytes).
-// Either may return nullptr while no table is built in; the ROM then holds
-// blank glyphs.
+// Generated at build time from assets/fonts/.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,6 @@
-// The video BIOS of the emulated PC: int 10h (set mode 13h and 03h, write
-// pixel, get mode, font pointers, display combination, EGA information),
+// The video BIOS of the emulated PC: int 10h (set mode 13h, 12h and 03h,
+// write pixel, get mode, font pointers, display combination, EGA
+// information; the text services are in bios_text.cpp),
 // int 11h (equipment word), the video fields of the BIOS data area and the
 // font tables in ROM at FONT_ROM_SEG.
 //
@@ -16,7 +17,8 @@
 //   video memory the CPU side of this machine maps into the planes, and the
 //   text scan-out reads the character buffer and the ROM font directly.
 // - The ROM font tables are filled at reset from bios_font_8x8() and
-//   bios_font_8x14(); while those return nullptr the glyphs are blank.
+//   bios_font_8x14() (the generated glyph tables); a null table leaves
+//   blank glyphs.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -30,13 +32,6 @@
 #include "platform/vga_timing.h"
 
 namespace pc {
-
-// Fallback glyph tables for builds without the font data. Weak: a strong
-// definition elsewhere wins, but note that the linker only takes it from the
-// static library when that object file is pulled in for another symbol; the
-// font source must therefore be linked directly or these two removed.
-__attribute__((weak)) const uint8_t* bios_font_8x8() { return nullptr; }
-__attribute__((weak)) const uint8_t* bios_font_8x14() { return nullptr; }
 
 namespace {
 
@@ -86,6 +81,13 @@ constexpr int MODE_13H_HEIGHT = 200;
 constexpr uint16_t TEXT_BUFFER_BYTES = 0x8000;
 constexpr uint16_t TEXT_BLANK = 0x0720;  // space, light grey on black
 constexpr uint16_t TEXT_PAGE_BYTES_03H = 0x1000;
+constexpr uint16_t PLANE_PAGE_BYTES_12H = 80 * 480;
+constexpr int MODE_12H_WIDTH = 640;
+constexpr int MODE_12H_HEIGHT = 480;
+constexpr int MODE_12H_BYTES_PER_LINE = MODE_12H_WIDTH / 8;
+constexpr uint8_t PIXEL_XOR = 0x80;  // write pixel, 16 colours: AL bit 7 xors
+constexpr int PLANE_COUNT = 4;
+constexpr uint8_t LEFTMOST_BIT = 0x80;
 
 constexpr uint8_t ATTR_ENABLE_DISPLAY = ATTR_PAS;
 
@@ -117,6 +119,22 @@ constexpr ModeRegs MODE_13H = {
     25,
     8,
     GRAPHICS_WINDOW_BYTES_13H,
+};
+
+// 640x480, 16 colours, planar, one bit per plane and pixel.
+constexpr ModeRegs MODE_12H = {
+    BIOS_MODE_12H,
+    0xE3,
+    {0x03, 0x01, 0x0F, 0x00, 0x06},
+    {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0x0B, 0x3E, 0x00, 0x40, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0xEA, 0x8C, 0xDF, 0x28, 0x00, 0xE7, 0x04, 0xE3, 0xFF},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C,
+     0x3D, 0x3E, 0x3F, 0x01, 0x00, 0x0F, 0x00, 0x00},
+    80,
+    30,
+    16,
+    PLANE_PAGE_BYTES_12H,
 };
 
 // 80x25 text, 9x16 cells, 720x400, odd/even with the buffer at B800h.
@@ -235,7 +253,9 @@ void write_bios_data(const ModeRegs& m) {
 }
 
 void clear_memory(const ModeRegs& m) {
-    if (m.mode == BIOS_MODE_13H) {
+    if (m.mode == BIOS_MODE_12H) {
+        vga_fill(0, 0, VGA_PLANE_BYTES);  // map mask 0Fh: all four planes
+    } else if (m.mode == BIOS_MODE_13H) {
         // Zeros through the chained A000h window, as ROM code storing to
         // A000:0000-FFFF does: only every fourth plane offset is reached.
         for (uint32_t off = 0; off < VGA_PLANE_BYTES; ++off) vga_write(uint16_t(off), 0);
@@ -244,20 +264,43 @@ void clear_memory(const ModeRegs& m) {
     }
 }
 
-// AH=00h: AL = mode (bit 7: keep video memory). Modes other than 13h and
-// 03h are not built into this BIOS and leave the card as it is.
+// AH=00h: AL = mode (bit 7: keep video memory). Modes other than 13h, 12h
+// and 03h are not built into this BIOS and leave the card as it is.
 void set_mode(Regs& r) {
     const uint8_t mode = r.al() & uint8_t(~MODE_NO_CLEAR);
-    const ModeRegs* m = mode == BIOS_MODE_13H ? &MODE_13H : mode == BIOS_MODE_03H ? &MODE_03H : nullptr;
+    const ModeRegs* m = nullptr;
+    for (const ModeRegs* known : {&MODE_13H, &MODE_12H, &MODE_03H})
+        if (known->mode == mode) m = known;
     if (!m) return;
     load_registers(*m);
     write_bios_data(*m);
     if (!(r.al() & MODE_NO_CLEAR)) clear_memory(*m);
 }
 
-// AH=0Ch: AL = colour, CX = x, DX = y. Drawn in mode 13h only.
+// Mode 12h pixel: one bit in each plane, set or cleared per colour bit (or
+// flipped with AL bit 7). ROM code leaves the graphics controller as it
+// found it, so the bits are changed in the planes directly.
+void write_pixel_12h(Regs& r) {
+    if (r.cx >= MODE_12H_WIDTH || r.dx >= MODE_12H_HEIGHT) return;
+    uint32_t& word = vga().mem[r.dx * MODE_12H_BYTES_PER_LINE + r.cx / 8];
+    const uint8_t bit = uint8_t(LEFTMOST_BIT >> (r.cx % 8));
+    for (int p = 0; p < PLANE_COUNT; ++p) {
+        const uint32_t mask = uint32_t(bit) << (8 * p);
+        const bool on = (r.al() >> p) & 1;
+        if (r.al() & PIXEL_XOR) {
+            if (on) word ^= mask;
+        } else {
+            word = on ? (word | mask) : (word & ~mask);
+        }
+    }
+}
+
+// AH=0Ch: AL = colour, CX = x, DX = y. Drawn in modes 13h and 12h; text
+// modes have no pixels.
 void write_pixel(Regs& r) {
-    if (peek8(BDA_SEG, BDA_VIDEO_MODE) != BIOS_MODE_13H) return;
+    const uint8_t mode = peek8(BDA_SEG, BDA_VIDEO_MODE);
+    if (mode == BIOS_MODE_12H) write_pixel_12h(r);
+    if (mode != BIOS_MODE_13H) return;
     if (r.cx >= MODE_13H_WIDTH || r.dx >= MODE_13H_HEIGHT) return;
     vga_write(uint16_t(r.dx * MODE_13H_WIDTH + r.cx), r.al());
 }
@@ -307,7 +350,7 @@ void int10(Regs& r) {
                 r.set_bh(0);
             }
             break;
-        default: break;
+        default: bios_text_service(r); break;
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace pc {
 
 namespace {
@@ -43,7 +45,10 @@ void set_vector(uint8_t n, FarPtr p) {
     poke16(0, uint16_t(n * 4 + 2), p.seg);
 }
 
-void intr(uint8_t n, Regs& r) { call_far(get_vector(n), r); }
+void intr(uint8_t n, Regs& r) {
+    ensure_booted();
+    call_far(get_vector(n), r);
+}
 
 void cpu_reset() { handlers().clear(); }
 

@@ -137,9 +137,6 @@ void check_open(const File& f) {
 
 }  // namespace
 
-IoError::IoError(std::string file_name, std::string why)
-    : file(std::move(file_name)), reason(std::move(why)), message(file + ": " + reason) {}
-
 DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle) {
     std::string host;
     if (DosError e = dos_host_path(name, true, host); e != DosError::ok) return e;

@@ -18,17 +18,11 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/runtime.h"
 
 namespace pc {
 
-// A fatal input/output error: the file concerned and why it failed.
-struct IoError : std::exception {
-    std::string file;
-    std::string reason;
-    std::string message;  // "file: reason"
-    IoError(std::string file_name, std::string why);
-    const char* what() const noexcept override { return message.c_str(); }
-};
+// Fatal input/output errors are thrown as IoError (platform/runtime.h).
 
 using DosHandle = uint16_t;
 

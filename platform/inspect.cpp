@@ -3,6 +3,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
+#include "platform/vga_scanout.h"
+#include "platform/vga_timing.h"
 
 namespace pc::inspect {
 
@@ -17,6 +19,12 @@ std::array<uint8_t, 3> dac(uint8_t entry) {
     const auto& d = vga().dac;
     return {d[3 * entry], d[3 * entry + 1], d[3 * entry + 2]};
 }
+Frame frame() {
+    Frame f;
+    vga_scanout(f);
+    return f;
+}
+double refresh_hz() { return vga_timing().refresh_hz; }
 const uint8_t* real_memory() { return pc::real_memory(); }
 void reset_machine() { pc::reset_machine(); }
 

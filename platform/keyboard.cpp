@@ -79,6 +79,37 @@ constexpr int TABLE_SIZE = scan::F12 + 1;
 constexpr uint8_t ASCII_CASE_BIT = 0x20;
 constexpr uint8_t CTRL_LETTER_BASE = 0x60;  // 'a' - 1: Ctrl+A is 01h
 
+// First scan codes of the rows of the main block.
+constexpr uint8_t ROW_DIGITS = 0x02;  // 1 ... =
+constexpr uint8_t ROW_Q = 0x10;
+constexpr uint8_t ROW_BRACKETS = 0x1A;
+constexpr uint8_t ROW_A = 0x1E;
+constexpr uint8_t ROW_SEMICOLON = 0x27;  // ; ' `
+constexpr uint8_t KEY_BACKSLASH = 0x2B;
+constexpr uint8_t ROW_Z = 0x2C;
+constexpr uint8_t ROW_COMMA = 0x33;  // , . /
+constexpr uint8_t KP_STAR = 0x37;
+constexpr uint8_t KP_SLASH = 0x35;  // with E0
+
+// BIOS codes of combinations that have no character (queued as 0 + code).
+constexpr uint8_t ALT_DIGIT_FIRST = 0x78;  // Alt+1 ... Alt+= are 78h ... 83h
+constexpr uint8_t CODE_SHIFT_TAB = 0x0F;
+constexpr uint8_t CODE_CTRL_TAB = 0x94;
+constexpr uint8_t CODE_ALT_TAB = 0xA5;
+constexpr uint8_t CODE_CTRL_KP_STAR = 0x96;
+constexpr uint8_t CODE_ALT_KP_ENTER = 0xA6;
+constexpr uint8_t CODE_ALT_KP_SLASH = 0xA4;
+constexpr uint8_t CODE_CTRL_KP_SLASH = 0x95;
+constexpr uint8_t CODE_F1_SHIFT = 0x54, CODE_F1_CTRL = 0x5E, CODE_F1_ALT = 0x68;
+constexpr uint8_t CODE_F11 = 0x85;  // F12 86h; shifted 87h/88h, Ctrl 89h/8Ah, Alt 8Bh/8Ch
+constexpr uint8_t CODE_GREY_ALT_HOME = 0x97;  // Alt + grey Home ... Del: 97h ... A3h
+// Ctrl + keypad Home ... Del, in scan-code order.
+constexpr uint8_t CTRL_KEYPAD_CODES[] = {0x77, 0x8D, 0x84, 0x8E, 0x73, 0x8F, 0x74,
+                                         0x90, 0x75, 0x91, 0x76, 0x92, 0x93};
+// Control characters of Ctrl + a few symbol keys.
+constexpr uint8_t CH_NUL = 0x00, CH_ESC = 0x1B, CH_FS = 0x1C, CH_GS = 0x1D, CH_RS = 0x1E, CH_US = 0x1F;
+constexpr uint8_t CH_BACKSPACE = 0x08, CH_TAB = 0x09, CH_LF = 0x0A, CH_CR = 0x0D, CH_DEL = 0x7F;
+
 constexpr uint16_t word(uint8_t scan_code, uint8_t ch) { return uint16_t(scan_code << 8 | ch); }
 constexpr uint16_t ext(uint8_t code) { return uint16_t(code << 8); }
 
@@ -97,47 +128,46 @@ void symbols(std::array<Translation, TABLE_SIZE>& t, uint8_t first, const char* 
 
 std::array<Translation, TABLE_SIZE> build_table() {
     std::array<Translation, TABLE_SIZE> t{};
-    letters(t, 0x10, "qwertyuiop");
-    letters(t, 0x1E, "asdfghjkl");
-    letters(t, 0x2C, "zxcvbnm");
-    // Top row: Alt+1 ... Alt+= are the codes 78h ... 83h.
-    constexpr uint8_t ALT_DIGIT_FIRST = 0x78;
-    symbols(t, 0x02, "1234567890-=", "!@#$%^&*()_+");
-    for (uint8_t s = 0x02; s <= 0x0D; ++s) t[s].alt = ext(uint8_t(ALT_DIGIT_FIRST + s - 0x02));
-    t[0x03].ctrl = word(0x03, 0x00);  // Ctrl+2: NUL
-    t[0x07].ctrl = word(0x07, 0x1E);  // Ctrl+6
-    t[0x0C].ctrl = word(0x0C, 0x1F);  // Ctrl+-
-    symbols(t, 0x1A, "[]", "{}");
-    t[0x1A].ctrl = word(0x1A, 0x1B);
-    t[0x1B].ctrl = word(0x1B, 0x1D);
-    symbols(t, 0x27, ";'`", ":\"~");
-    symbols(t, 0x2B, "\\", "|");
-    t[0x2B].ctrl = word(0x2B, 0x1C);
-    symbols(t, 0x33, ",./", "<>?");
-    t[scan::ESC] = {word(scan::ESC, 0x1B), word(scan::ESC, 0x1B), word(scan::ESC, 0x1B), ext(scan::ESC)};
-    t[scan::BACKSPACE] = {word(0x0E, 0x08), word(0x0E, 0x08), word(0x0E, 0x7F), ext(0x0E)};
-    t[scan::TAB] = {word(0x0F, 0x09), ext(0x0F), ext(0x94), ext(0xA5)};
-    t[scan::ENTER] = {word(0x1C, 0x0D), word(0x1C, 0x0D), word(0x1C, 0x0A), ext(0x1C)};
-    t[scan::SPACE] = {word(0x39, ' '), word(0x39, ' '), word(0x39, ' '), word(0x39, ' ')};
-    t[0x37] = {word(0x37, '*'), word(0x37, '*'), ext(0x96), 0};  // keypad *
-    // F1-F10: shifted 54h.., with Ctrl 5Eh.., with Alt 68h..
-    constexpr uint8_t F_SHIFT = 0x54, F_CTRL = 0x5E, F_ALT = 0x68;
+    letters(t, ROW_Q, "qwertyuiop");
+    letters(t, ROW_A, "asdfghjkl");
+    letters(t, ROW_Z, "zxcvbnm");
+    symbols(t, ROW_DIGITS, "1234567890-=", "!@#$%^&*()_+");
+    for (uint8_t i = 0; i < 12; ++i) t[ROW_DIGITS + i].alt = ext(uint8_t(ALT_DIGIT_FIRST + i));
+    t[ROW_DIGITS + 1].ctrl = word(ROW_DIGITS + 1, CH_NUL);  // Ctrl+2
+    t[ROW_DIGITS + 5].ctrl = word(ROW_DIGITS + 5, CH_RS);   // Ctrl+6
+    t[ROW_DIGITS + 10].ctrl = word(ROW_DIGITS + 10, CH_US);  // Ctrl+-
+    symbols(t, ROW_BRACKETS, "[]", "{}");
+    t[ROW_BRACKETS].ctrl = word(ROW_BRACKETS, CH_ESC);
+    t[ROW_BRACKETS + 1].ctrl = word(ROW_BRACKETS + 1, CH_GS);
+    symbols(t, ROW_SEMICOLON, ";'`", ":\"~");
+    symbols(t, KEY_BACKSLASH, "\\", "|");
+    t[KEY_BACKSLASH].ctrl = word(KEY_BACKSLASH, CH_FS);
+    symbols(t, ROW_COMMA, ",./", "<>?");
+    const uint8_t esc = scan::ESC, bs = scan::BACKSPACE, tab = scan::TAB, cr = scan::ENTER, sp = scan::SPACE;
+    t[esc] = {word(esc, CH_ESC), word(esc, CH_ESC), word(esc, CH_ESC), ext(esc)};
+    t[bs] = {word(bs, CH_BACKSPACE), word(bs, CH_BACKSPACE), word(bs, CH_DEL), ext(bs)};
+    t[tab] = {word(tab, CH_TAB), ext(CODE_SHIFT_TAB), ext(CODE_CTRL_TAB), ext(CODE_ALT_TAB)};
+    t[cr] = {word(cr, CH_CR), word(cr, CH_CR), word(cr, CH_LF), ext(cr)};
+    t[sp] = {word(sp, ' '), word(sp, ' '), word(sp, ' '), word(sp, ' ')};
+    t[KP_STAR] = {word(KP_STAR, '*'), word(KP_STAR, '*'), ext(CODE_CTRL_KP_STAR), 0};
     for (uint8_t i = 0; i <= scan::F10 - scan::F1; ++i)
-        t[scan::F1 + i] = {ext(uint8_t(scan::F1 + i)), ext(uint8_t(F_SHIFT + i)), ext(uint8_t(F_CTRL + i)),
-                           ext(uint8_t(F_ALT + i))};
-    // F11/F12 have BIOS codes of their own: 85h/86h, shifted 87h/88h, ...
-    t[scan::F11] = {ext(0x85), ext(0x87), ext(0x89), ext(0x8B)};
-    t[scan::F12] = {ext(0x86), ext(0x88), ext(0x8A), ext(0x8C)};
+        t[scan::F1 + i] = {ext(uint8_t(scan::F1 + i)), ext(uint8_t(CODE_F1_SHIFT + i)),
+                           ext(uint8_t(CODE_F1_CTRL + i)), ext(uint8_t(CODE_F1_ALT + i))};
+    // F11 and F12 have BIOS codes of their own, interleaved in pairs.
+    for (uint8_t i = 0; i < 2; ++i)
+        t[scan::F11 + i] = {ext(uint8_t(CODE_F11 + i)), ext(uint8_t(CODE_F11 + 2 + i)),
+                            ext(uint8_t(CODE_F11 + 4 + i)), ext(uint8_t(CODE_F11 + 6 + i))};
     // Keypad: cursor keys, digits with Num Lock or Shift (the shift column).
     const char* digits = "789-456+1230.";
-    const uint8_t ctrl_codes[] = {0x77, 0x8D, 0x84, 0x8E, 0x73, 0x8F, 0x74, 0x90, 0x75, 0x91, 0x76, 0x92, 0x93};
     for (uint8_t i = 0; i <= scan::DEL - scan::HOME; ++i) {
         const uint8_t s = uint8_t(scan::HOME + i);
-        t[s] = {ext(s), word(s, uint8_t(digits[i])), ext(ctrl_codes[i]), 0};
+        t[s] = {ext(s), word(s, uint8_t(digits[i])), ext(CTRL_KEYPAD_CODES[i]), 0};
     }
-    t[scan::KP_5].normal = 0;
-    t[scan::KP_MINUS] = {word(0x4A, '-'), word(0x4A, '-'), ext(0x8E), ext(0x4A)};
-    t[scan::KP_PLUS] = {word(0x4E, '+'), word(0x4E, '+'), ext(0x90), ext(0x4E)};
+    t[scan::KP_5].normal = 0;  // without Num Lock the middle key types nothing
+    t[scan::KP_MINUS].normal = t[scan::KP_MINUS].shift;
+    t[scan::KP_MINUS].alt = ext(scan::KP_MINUS);
+    t[scan::KP_PLUS].normal = t[scan::KP_PLUS].shift;
+    t[scan::KP_PLUS].alt = ext(scan::KP_PLUS);
     return t;
 }
 
@@ -146,9 +176,6 @@ const std::array<Translation, TABLE_SIZE>& table() {
     return t;
 }
 
-// Alt codes of the grey cursor block (97h Home ... A3h Del).
-constexpr uint8_t GREY_ALT_BASE = 0x97 - scan::HOME;
-constexpr uint8_t KP_SLASH = 0x35;
 
 bool is_letter(uint8_t s) {
     const Translation& t = table()[s];
@@ -168,10 +195,10 @@ uint16_t translate(uint8_t s, bool extended, uint8_t host_ch) {
     if (s >= TABLE_SIZE) return 0;
     const Translation& t = table()[s];
     if (extended) {
-        if (s == scan::ENTER) return alt ? ext(0xA6) : ctrl ? t.ctrl : t.normal;
-        if (s == KP_SLASH) return alt ? ext(0xA4) : ctrl ? ext(0x95) : word(s, '/');
+        if (s == scan::ENTER) return alt ? ext(CODE_ALT_KP_ENTER) : ctrl ? t.ctrl : t.normal;
+        if (s == KP_SLASH) return alt ? ext(CODE_ALT_KP_SLASH) : ctrl ? ext(CODE_CTRL_KP_SLASH) : word(s, '/');
         if (!is_keypad(s)) return 0;
-        if (alt) return ext(uint8_t(GREY_ALT_BASE + s));
+        if (alt) return ext(uint8_t(CODE_GREY_ALT_HOME + s - scan::HOME));
         return ctrl ? t.ctrl : t.normal;
     }
     if (alt) return t.alt;

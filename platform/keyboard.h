@@ -14,6 +14,18 @@
 // one more entry would make them equal, so it holds at most 15 keys, as on
 // the machine it models. Extended keys (function, cursor and grey keys) are
 // queued as character 0 with their scan code.
+//
+// What this keyboard leaves out: typematic repeat (a host that repeats
+// key-down events gets repeated keys), the Pause halt (its E1h sequence is
+// read and ignored) and Ctrl+Alt+Del. Host input is not delivered while an
+// interrupt handler runs, so a handler must not wait for a key (int 16h
+// AH=00h); checking (AH=01h) is fine.
+//
+// Ctrl-Break: the BIOS handler sees E0h 46h with Ctrl held (Ctrl+Pause), or
+// the host sends HostEvent::Break (a terminal's Ctrl+C, see break_signal.h);
+// either empties the queue, sets the break flag, calls int 1Bh and queues
+// 0000h. Until a program hooks int 1Bh, the run-time's handler there ends the
+// program with "^C" and exit code 0, like the DOS break check.
 #pragma once
 #include <cstdint>
 

@@ -15,6 +15,7 @@ namespace pc {
 void memory_reset();
 void cpu_reset();
 void ports_reset();
+int64_t take_io_time_ns();
 
 namespace {
 struct TaskEntry {
@@ -66,19 +67,30 @@ void ensure_booted() {
     if (!g_booted) reset_machine();
 }
 
+// Headless, the time the program spent on port I/O moves the virtual clock;
+// in a window the real clock already contains it.
+void account_io_time() {
+    const int64_t io = take_io_time_ns();
+    if (io > 0 && host().headless()) host().spend_ns(io);
+}
+
 int64_t now_ns() {
     ensure_booted();
+    account_io_time();
     return host().now_ns();
 }
 
 void poll(int64_t cost_ns) {
     ensure_booted();
+    account_io_time();
     if (cost_ns > 0) host().spend_ns(cost_ns);
     if (g_in_poll) return;  // a task or handler that polls does not re-enter
     g_in_poll = true;
+    struct Leave {  // a handler may end the program by throwing through here
+        ~Leave() { g_in_poll = false; }
+    } leave;
     run_due_tasks();
     deliver_events();
-    g_in_poll = false;
 }
 
 int64_t next_task_due() {

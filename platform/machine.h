@@ -11,6 +11,10 @@
 
 namespace pc {
 
+// Resets the machine on first use (the first port access, interrupt or
+// clock read of a program).
+void ensure_booted();
+
 // The machine's clock in nanoseconds since it was reset.
 int64_t now_ns();
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/inspect.h"
+#include "platform/machine.h"
 
 namespace pc {
 
@@ -23,6 +24,8 @@ std::vector<Range>& ranges() {
     return list;
 }
 bool g_log_on = false;
+// Machine time spent on the I/O bus since the clock last took it.
+int64_t g_io_ns = 0;
 std::vector<inspect::PortWrite>& log() {
     static std::vector<inspect::PortWrite> list;
     return list;
@@ -41,15 +44,26 @@ void attach_ports(uint16_t first, uint16_t last, PortRead rd, PortWrite wr) {
 void ports_reset() {
     ranges().clear();
     log().clear();
+    g_io_ns = 0;
+}
+
+int64_t take_io_time_ns() {
+    const int64_t t = g_io_ns;
+    g_io_ns = 0;
+    return t;
 }
 
 uint8_t inb(uint16_t port) {
+    ensure_booted();
+    g_io_ns += IO_CYCLE_NS;
     if (port >= VGA_FIRST_PORT && port <= VGA_LAST_PORT) return vga_port_read(port);
     if (const Range* r = find(port); r && r->rd) return r->rd(port);
     return 0xFF;  // nothing answers: the bus floats high
 }
 
 void outb(uint16_t port, uint8_t value) {
+    ensure_booted();
+    g_io_ns += IO_CYCLE_NS;
     if (g_log_on) log().push_back({port, value});
     if (port >= VGA_FIRST_PORT && port <= VGA_LAST_PORT) {
         vga_port_write(port, value);

@@ -7,6 +7,11 @@
 
 namespace pc {
 
+// Machine time of one port access: an 8-bit ISA I/O cycle. Headless, port
+// I/O moves the virtual clock by this much, which is what paces DAC uploads
+// against the retrace.
+constexpr int64_t IO_CYCLE_NS = 1000;
+
 uint8_t inb(uint16_t port);
 void outb(uint16_t port, uint8_t value);
 // A word write: low byte to port, high byte to port + 1 (index/data pairs).

@@ -6,6 +6,7 @@
 #include "platform/timer.h"
 
 #include <array>
+#include <ctime>
 
 #include "platform/audio_out.h"
 #include "platform/cpu.h"
@@ -217,6 +218,19 @@ void bios_timer_irq(Regs& r) {
 }
 }  // namespace
 
+int64_t time_of_day_base_ns() {
+    static const int64_t base = [] {
+        if (host().headless()) return HEADLESS_TIME_OF_DAY_NS;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        constexpr int64_t S_PER_MIN = 60, S_PER_HOUR = 3600;
+        const int64_t s = local.tm_hour * S_PER_HOUR + local.tm_min * S_PER_MIN + local.tm_sec;
+        return s * NS_PER_S - host().now_ns();
+    }();
+    return base;
+}
+
 uint32_t pit_reload(int channel) { return tm().ch[size_t(channel) % PIT_CHANNELS].reload; }
 
 int64_t timer_ticks_delivered() { return tm().ticks_delivered; }
@@ -231,6 +245,12 @@ void timer_install() {
     attach_ports(SYSTEM_PORT_B, SYSTEM_PORT_B, port_b_read, port_b_write);
     set_vector(INT_TIMER_IRQ, register_handler(bios_timer_irq));
     set_vector(INT_USER_TICK, register_handler([](Regs&) {}));  // the BIOS's plain return
+    // The BIOS starts the tick count at the time of day.
+    const int64_t day_ns = int64_t(TICKS_PER_DAY) * BIOS_TICK_NS;
+    const int64_t since_midnight = ((time_of_day_base_ns() + now) % day_ns + day_ns) % day_ns;
+    const uint32_t ticks = uint32_t(ns_to_clocks(since_midnight) / PIT_FULL_COUNT);
+    poke16(BDA_SEG, BDA_TICK_COUNT, uint16_t(ticks));
+    poke16(BDA_SEG, BDA_TICK_COUNT + 2, uint16_t(ticks >> 16));
     restart_ticks(now);
 }
 

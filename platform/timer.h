@@ -64,6 +64,12 @@ constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 // Nanoseconds one tick lasts with channel 0 at its BIOS rate (about 54.9 ms).
 constexpr int64_t BIOS_TICK_NS = PIT_FULL_COUNT * 1000000000LL / PIT_CLOCK_HZ;
 
+// Machine time 0 as time of day, in ns since midnight: the host's local
+// time when the process started in the window; a fixed noon headless, so
+// scripted runs (and everything seeded from the clock) repeat exactly.
+int64_t time_of_day_base_ns();
+constexpr int64_t HEADLESS_TIME_OF_DAY_NS = 12LL * 3600 * 1000000000;
+
 // Current reload value of a channel (1..65536), for tests and the speaker.
 uint32_t pit_reload(int channel);
 

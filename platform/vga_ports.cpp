@@ -115,7 +115,7 @@ uint8_t vga_port_read(uint16_t port) {
         return v.crtc_index < v.crtc.size() ? v.crtc[v.crtc_index] : 0xFF;
     if (crtc_port(port, STATUS_1, STATUS_1_MONO)) {
         v.attr_flipflop_data = false;  // reading status resets the attribute flip-flop
-        poll(STATUS_READ_NS);          // a busy-wait loop is a poll point
+        poll();                        // a busy-wait loop is a poll point
         vga_sync();
         return vga_status();
     }

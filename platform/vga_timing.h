@@ -9,14 +9,17 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/ports.h"
+
 namespace pc {
 
 // The two crystals selected by misc output bits 2-3.
 constexpr int64_t DOT_CLOCK_25_HZ = 25175000;
 constexpr int64_t DOT_CLOCK_28_HZ = 28322000;
 
-// A status read is one ISA bus cycle of about a microsecond.
-constexpr int64_t STATUS_READ_NS = 1000;
+// A status read is one ISA bus cycle of about a microsecond (the port layer
+// charges it, like every other port access).
+constexpr int64_t STATUS_READ_NS = IO_CYCLE_NS;
 
 struct VgaTiming {
     int64_t dot_clock_hz = 0;

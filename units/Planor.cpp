@@ -44,6 +44,9 @@ constexpr std::array<Byte, 4> PEL_PAN = {0, 2, 4, 6};
 // Attribute index for pel panning with palette access left enabled.
 constexpr Byte ATTR_PEL_PAN_INDEX = ATTR_PAS | ATTR_PEL_PAN;
 
+// Bytes of a plane that rows of the virtual screen may cover.
+constexpr Word PLANE_ROW_BYTES = 0xFFFF;
+
 constexpr Word LAST_CLEARED_OFFSET = 0xFFFE;  // x_clear_vram leaves 65535 alone
 
 struct CrtcWrite {
@@ -187,7 +190,8 @@ void x_set_logical_width(Word Screen_Width) {
     ClipRight = BytesPerLine;
     MaxScrollX = Word((BytesPerLine - PhysBytesPerLine) * planar::PIXELS_PER_BYTE);
     VirtualWidth = Word(BytesPerLine * planar::PIXELS_PER_BYTE);
-    VirtualHeight = BytesPerLine ? Word(0xFFFFu / BytesPerLine) : 0;
+    // Without a width (no mode set yet) there are no rows.
+    VirtualHeight = BytesPerLine ? Word(PLANE_ROW_BYTES / BytesPerLine) : 0;
     ClipBottom = VirtualHeight;
     MaxScrollY = Word(VirtualHeight - GetMaxY);
 }

@@ -341,7 +341,7 @@ TEST_F(DosFiles, FileLevelFailuresThrowIoErrorNamingTheFile) {
         FAIL() << "a read past the end must throw";
     } catch (const IoError& e) {
         EXPECT_EQ(e.file, "SHORT.BIN");
-        EXPECT_EQ(std::string(e.what()), "SHORT.BIN: " + e.reason);
+        EXPECT_EQ(std::string(e.what()), "I/O error on \"SHORT.BIN\": " + e.reason);
     }
     file_close(f);
     EXPECT_FALSE(f.is_open());

@@ -17,6 +17,12 @@ protected:
         pc::set_host(std::move(h));
         pc::reset_machine();
     }
+    // Leaves a plain host behind, so that no script of this test plays on
+    // into the tests that follow.
+    void TearDown() override {
+        host_ = nullptr;
+        pc::set_host(std::make_unique<pc::HeadlessHost>());
+    }
 
     // Queues an event for now and lets the machine take it.
     void send(const pc::HostEvent& ev) {

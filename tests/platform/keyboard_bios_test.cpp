@@ -1,8 +1,10 @@
 // The BIOS keyboard: scan bytes through int 09h into the key queue, the
 // shift state, int 16h, a program's own int 09h hook and Ctrl-Break.
+#include <csignal>
 #include <vector>
 
 #include "input_fixture.h"
+#include "platform/break_signal.h"
 
 using namespace pc;
 
@@ -238,4 +240,16 @@ TEST_F(KeyboardBios, StoreFunctionQueuesAKeyUntilFull) {
     r.set_ah(KB_STORE);
     intr(INT_KEYBOARD, r);
     EXPECT_EQ(r.al(), 1);
+}
+
+TEST_F(KeyboardBios, TerminalInterruptBecomesABreakAtTheNextPoll) {
+    g_breaks = 0;
+    set_vector(INT_CTRL_BREAK, register_handler(count_break));
+    install_break_signal();
+    std::raise(SIGINT);
+    EXPECT_EQ(g_breaks, 0);  // the signal handler itself does nothing to the machine
+    poll();
+    EXPECT_EQ(g_breaks, 1);
+    poll();
+    EXPECT_EQ(g_breaks, 1);
 }

@@ -13,8 +13,10 @@ using namespace unit_test;
 
 namespace {
 
-TEST(XConstStart, MouseBackAndGrays) {
-    EXPECT_EQ(MouseBack, 0xFFFF);
+// This test program links the mouse unit, which takes its 43-byte save
+// area off the top of video memory at start: MouseBack began at FFFFh.
+TEST(XConstStart, MouseBackBelowTheMouseSaveAreaAndGrays) {
+    EXPECT_EQ(MouseBack, 0xFFFF - 43);
     EXPECT_EQ(Gray0, 0);
     EXPECT_EQ(Gray1, 252);
     EXPECT_EQ(Gray2, 253);

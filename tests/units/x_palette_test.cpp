@@ -76,12 +76,21 @@ TEST_F(Fresh, SetPaletteWithoutWaitNeverPolls) {
 
 TEST_F(Fresh, SetPaletteDoesNotWaitWhenARetraceIsInProgress) {
     const auto pal = ramp();
+    // A retrace of 15 lines (about 480 µs) outlasts the 61 entries' port
+    // writes, so the pacing check after entry 61 finds it still running.
+    constexpr uint8_t RETRACE_LINES = 15;
+    const uint8_t start = inspect::crtc(CRTC_V_RETRACE_START);
+    outb(CRTC_INDEX, CRTC_V_RETRACE_END);
+    outb(CRTC_DATA, uint8_t((inspect::crtc(CRTC_V_RETRACE_END) & 0x70) |
+                            ((start + RETRACE_LINES) & 0x0F)));
     WaitRetrace();  // a retrace has just begun
     const int64_t t0 = now_ns();
     const int64_t retraces = vga_retrace_count();
     SetPalette(pal.data(), 61, 0, true);
     EXPECT_EQ(vga_retrace_count(), retraces);
-    EXPECT_LT(now_ns() - t0, 100000);  // far less than a frame
+    // The port writes themselves take machine time (~250 µs); waiting for
+    // a retrace would take a frame (14 ms).
+    EXPECT_LT(now_ns() - t0, 1000000);
     EXPECT_TRUE(inb(STATUS_1) & STATUS_VRETRACE);
 }
 
@@ -96,10 +105,11 @@ TEST_F(Fresh, SetPaletteWaitsForFourRetracesOnAFullTable) {
 
 TEST_F(Fresh, SetPaletteIndexWrapsFrom255To0) {
     const Byte p[] = {1, 2, 3, 4, 5, 6};
+    SetColor(1, 9, 9, 9);
     SetPalette(p, 2, 255, false);
     EXPECT_EQ(inspect::dac(255), (Rgb{1, 2, 3}));
     EXPECT_EQ(inspect::dac(0), (Rgb{4, 5, 6}));
-    EXPECT_EQ(inspect::dac(1), (Rgb{0, 0, 0}));
+    EXPECT_EQ(inspect::dac(1), (Rgb{9, 9, 9}));
 }
 
 TEST_F(Fresh, SetColorWritesOneEntry) {

@@ -1,0 +1,109 @@
+// The run-time layer beside the files: command-line parameters, the window,
+// the exit path and the run-time error report, free memory, time of day,
+// delay and the random generator.
+//
+// Every program's main is
+//     int main(int argc, char** argv) { return pc::run_program(argc, argv, [] { ...; return 0; }); }
+// run_program() keeps the parameters, names the window after the
+// executable, and turns every way of ending (return, program_exit(), a
+// closed window, a run-time error) into the same exit path: a graphics mode
+// is replaced by text mode 03h through int 10h, the sound output is mixed to
+// the end and its WAV file closed, and the exit code is returned.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace pc {
+
+// --- parameters ---
+// Kept by run_program(); tests may set them directly.
+void set_params(int argc, char** argv);
+// Number of parameters after the program name.
+int param_count();
+// Parameter i (0 = the program's path); empty beyond param_count().
+std::string param_str(int i);
+// The executable's name without folder (the window title).
+std::string program_name();
+
+// --- window ---
+// Makes the machine's picture visible: opens the host window titled with the
+// program's name the first time (int 10h set mode and the keyboard waits
+// call it). Cheap after the first call.
+void ensure_window();
+// Whether the picture has been made visible (console line input reads the
+// machine's keyboard from then on instead of standard input).
+bool window_open();
+// Tests: forgets that the window was opened.
+void forget_window();
+
+// --- run-time errors ---
+// A fatal error of the run-time layer: the program stops with one line on
+// standard error and a non-zero exit code.
+struct RunError : std::runtime_error {
+    // message: what went wrong, worded for the user, e.g. "range check error: 300"
+    RunError(const std::string& message, int exit_code);
+    int exit_code;
+};
+// A fatal input/output error on a file, e.g. IoError{"PALETTE.SCR", "read past end of file"}.
+struct IoError : RunError {
+    static constexpr int EXIT_IO_ERROR = 2;
+    IoError(const std::string& file, const std::string& reason, int exit_code = EXIT_IO_ERROR);
+    std::string file;
+    std::string reason;
+};
+// A value outside its range (a number typed at a prompt that does not fit).
+struct RangeError : RunError {
+    static constexpr int EXIT_RANGE_ERROR = 3;
+    explicit RangeError(const std::string& value);
+};
+// Any other exception that reaches run_program().
+constexpr int EXIT_INTERNAL_ERROR = 4;
+
+// The line the report writes for an error (without the line end), e.g.
+//     tavi: I/O error on "PALETTE.SCR": read past end of file
+//     pageconv: range check error: 300
+std::string run_error_line(const RunError& e);
+
+// --- ending the program ---
+// Ends the program with exit code `code` through the exit path.
+[[noreturn]] void program_exit(int code);
+// Runs a program's main block; returns its exit code.
+int run_program(int argc, char** argv, std::function<int()> body);
+
+// --- free memory ---
+// Programs keep their data on the C++ heap; what the programs here ask about
+// is the DOS budget of conventional memory. The machine starts with
+// HEAP_BUDGET_BYTES free (640 KB less what DOS, the drivers and the program
+// image would take), and blocks that a program takes through heap_take()
+// count against it until heap_give(). Nothing fragments, so the largest
+// free block equals the free total.
+constexpr int32_t CONVENTIONAL_BYTES = 640 * 1024;
+constexpr int32_t RESIDENT_BYTES = 128 * 1024;
+constexpr int32_t HEAP_BUDGET_BYTES = CONVENTIONAL_BYTES - RESIDENT_BYTES;
+int32_t free_memory_total();
+int32_t largest_free_block();
+// Takes `bytes` from the budget; false (and nothing taken) if they do not fit.
+bool heap_take(int32_t bytes);
+void heap_give(int32_t bytes);
+// Tests: sets the free budget.
+void set_heap_budget(int32_t bytes);
+
+// --- time ---
+// Time of day in hundredths of a second since midnight (0 .. 8639999).
+int32_t time_of_day_hundredths();
+// Lets delay_ms milliseconds of machine time pass (events are delivered).
+void delay_ms(uint32_t delay_ms);
+
+// --- random ---
+// Seeds the generator from the clock (time of day and machine time).
+void randomize();
+// Seeds it with a given value (tests, reproducible runs).
+void set_random_seed(uint32_t seed);
+// Uniform 0 .. n - 1; 0 when n is 0.
+uint16_t Random(uint16_t n);
+// Uniform in [0, 1).
+double random_real();
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+// hwshow end to end: its report of the emulated machine, line by line.
+#include <gtest/gtest.h>
+
+#include "program_runner.h"
+
+namespace {
+const std::vector<std::string> HEAD = {
+    "Hardware detection demo...",
+    "",
+    "Graphics Card    : VGA Color",
+    "Processor        : Intel 80486",
+    "Math Co-Processor: Intel 80387",
+};
+}  // namespace
+
+TEST(Hwshow, ReportsTheEmulatedMachineWithItsMouseDriver) {
+    e2e::ScratchDir dir;
+    const e2e::Outcome r = e2e::run("hwshow", dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> want = HEAD;
+    want.push_back("Mouse Driver     : installed (Mouse Driver vers 8.20)");
+    want.push_back("                   PS/2 Mouse on IRQ 12 with 3 buttons.");
+    EXPECT_EQ(e2e::lines(r.out), want);
+}
+
+TEST(Hwshow, WithoutMouseDriverSaysNotInstalled) {
+    e2e::ScratchDir dir;
+    const e2e::Outcome r = e2e::run("hwshow", dir.path(), {}, {"PLANOR_MOUSE=none"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> want = HEAD;
+    want.push_back("Mouse Driver     : not installed");
+    EXPECT_EQ(e2e::lines(r.out), want);
+}

@@ -1,0 +1,249 @@
+// Input scripts: parsing errors with their line, keys and text arriving in
+// the BIOS queue, timing in frames, mouse commands, shots and quit.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "input_fixture.h"
+#include "platform/mouse_driver.h"
+#include "platform/script.h"
+#include "platform/vga_timing.h"
+
+using namespace pc;
+
+namespace {
+
+class ScriptPlayback : public InputMachine {
+protected:
+    // Starts playing the script text from now.
+    void play(const std::string& text) {
+        std::string error;
+        auto p = ScriptPlayer::parse(text, "test.txt", error);
+        ASSERT_TRUE(p) << error;
+        host_->set_script(std::move(p));
+    }
+    void run_for_ms(int64_t ms) { wait_until(now_ns() + ms * 1'000'000); }
+    int64_t frame_ns() {
+        const int64_t f = vga_timing().frame_ns;
+        return f > 0 ? f : FALLBACK_FRAME_NS;
+    }
+    std::filesystem::path temp_dir() {
+        auto d = std::filesystem::temp_directory_path() /
+                 ("planor_script_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(d);
+        return d;
+    }
+};
+
+struct BadLine {
+    const char* script;
+    const char* message;
+};
+
+const BadLine BAD_LINES[] = {
+    {"jump 3", "test.txt:1: unknown command 'jump'"},
+    {"wait", "test.txt:1: wait needs a frame count"},
+    {"wait -2", "test.txt:1: wait needs"},
+    {"wait 3 frames", "test.txt:1: wait needs"},
+    {"key Foo", "test.txt:1: unknown key 'Foo'"},
+    {"key Ctrl+", "test.txt:1: unknown key"},
+    {"type abc", "test.txt:1: type needs \"text\""},
+    {"type \"a\\qb\"", "test.txt:1: unknown escape"},
+    {"type \"\xff\"", "test.txt:1: text is not valid UTF-8"},
+    {"type \"\xe2\x82\xac\"", "test.txt:1: a character the PC cannot type"},  // euro sign
+    {"move 10", "test.txt:1: move needs X Y"},
+    {"press up", "test.txt:1: press needs left, right or middle"},
+    {"click left 3", "test.txt:1: click needs BUTTON [X Y]"},
+    {"shot", "test.txt:1: shot needs a file name"},
+    {"quit now", "test.txt:1: quit takes nothing"},
+    {"# comment\n\nwait 1\n  key Esc # fine\nbogus", "test.txt:5: unknown command 'bogus'"},
+};
+
+struct MouseCall {
+    uint16_t ax, bx, cx, dx;
+};
+std::vector<MouseCall> g_mouse_calls;
+void record_mouse(Regs& r) { g_mouse_calls.push_back({r.ax, r.bx, r.cx, r.dx}); }
+
+std::vector<uint8_t> g_bytes;
+FarPtr g_bios09;
+void hook09(Regs& r) {
+    g_bytes.push_back(inb(KBD_DATA));
+    call_far(g_bios09, r);
+}
+
+int g_breaks = 0;
+void count_break(Regs&) { ++g_breaks; }
+
+}  // namespace
+
+TEST(ScriptParse, BadLineNamesTheFileAndLine) {
+    for (const BadLine& b : BAD_LINES) {
+        SCOPED_TRACE(b.script);
+        std::string error;
+        EXPECT_EQ(ScriptPlayer::parse(b.script, "test.txt", error), nullptr);
+        EXPECT_NE(error.find(b.message), std::string::npos) << error;
+    }
+}
+
+TEST(ScriptParse, GoodCommandsParse) {
+    std::string error;
+    auto p = ScriptPlayer::parse(
+        "WAIT 2\nkey esc\nkey Ctrl+Break\nkey Alt+F12\nkeydown Left\nkeyup Left\nkey Shift+Tab\n"
+        "type \"Hi \\\"you\\\" # not a comment\\n\"\nmove 3 4\npress left\nrelease left\n"
+        "click right\nclick middle 10 20\nshot a.png\nkey +\nkey Ctrl++\nquit\n",
+        "ok.txt", error);
+    EXPECT_NE(p, nullptr) << error;
+}
+
+TEST(ScriptParse, MissingFileIsReported) {
+    std::string error;
+    EXPECT_EQ(ScriptPlayer::load("/nonexistent/planor.txt", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/planor.txt"), std::string::npos);
+}
+
+TEST(ScriptEnvironment, BadScriptStopsTheRunNamingTheLine) {
+    const auto path = std::filesystem::temp_directory_path() / ("planor_bad_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "wait 1\nfly away\n";
+    setenv("PLANOR_SCRIPT", path.c_str(), 1);
+    EXPECT_EXIT(make_headless_host(), ::testing::ExitedWithCode(EXIT_SCRIPT_ERROR),
+                path.filename().string() + ":2: unknown command 'fly'");
+    unsetenv("PLANOR_SCRIPT");
+    std::filesystem::remove(path);
+}
+
+TEST_F(ScriptPlayback, KeysArriveWithCharacterAndScanCode) {
+    play("key a\nkey Shift+a\nkey F1\ntype \"A\xc3\xa4\"\nkey Left\n");
+    run_for_ms(1000);
+    EXPECT_EQ(inspect::key_queue(), (std::vector<uint16_t>{0x1E61, 0x1E41, 0x3B00, 0x1E41, 0x0084, 0x4B00}));
+}
+
+TEST_F(ScriptPlayback, TypingWaitsForRoomInTheQueue) {
+    const std::string text = "the quick brown fox jumps over the lazy dog";
+    play("type \"" + text + "\"\n");
+    run_for_ms(2000);  // nobody reads: the queue fills and the player waits
+    EXPECT_EQ(key_queue_count(), KEY_QUEUE_CAPACITY);
+    std::string got;
+    const int64_t give_up = now_ns() + 10'000'000'000LL;
+    while (got.size() < text.size() && now_ns() < give_up) {
+        const Regs r = bios_key(KB_CHECK);
+        if (r.flags & FLAG_ZERO) {
+            run_for_ms(1);
+            continue;
+        }
+        got.push_back(char(bios_key(KB_READ).al()));
+    }
+    EXPECT_EQ(got, text);
+}
+
+TEST_F(ScriptPlayback, WaitCountsFrames) {
+    play("wait 10\nkey a\n");
+    const int64_t t0 = now_ns();
+    wait_until(t0 + 10 * frame_ns() - 1'000'000);
+    EXPECT_TRUE(inspect::key_queue().empty());
+    wait_until(t0 + 10 * frame_ns() + 1'000'000);
+    EXPECT_EQ(inspect::key_queue(), (std::vector<uint16_t>{0x1E61}));
+}
+
+TEST_F(ScriptPlayback, HeldKeySendsItsBreakOnlyAtKeyup) {
+    g_bytes.clear();
+    g_bios09 = get_vector(INT_KEYBOARD_IRQ);
+    set_vector(INT_KEYBOARD_IRQ, register_handler(hook09));
+    play("keydown Left\nwait 5\nkeyup Left\n");
+    run_for_ms(40);
+    EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0xE0, 0x4B}));
+    run_for_ms(200);
+    EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0xE0, 0x4B, 0xE0, 0xCB}));
+}
+
+TEST_F(ScriptPlayback, CtrlBreakReachesInt1B) {
+    g_breaks = 0;
+    set_vector(INT_CTRL_BREAK, register_handler(count_break));
+    play("key Ctrl+Break\n");
+    run_for_ms(500);
+    EXPECT_EQ(g_breaks, 1);
+}
+
+TEST_F(ScriptPlayback, MouseCommandsReachTheEventHandler) {
+    g_mouse_calls.clear();
+    const FarPtr h = register_handler(record_mouse);
+    Regs r;
+    r.ax = mouse_fn::SET_HANDLER;
+    r.cx = 0x7F;
+    r.es = h.seg;
+    r.dx = h.off;
+    intr(INT_MOUSE, r);
+    play("move 10 20\nclick right 30 40\n");
+    run_for_ms(500);
+    ASSERT_EQ(g_mouse_calls.size(), 4u);
+    EXPECT_EQ(g_mouse_calls[0].ax, mouse_event::MOVED);
+    EXPECT_EQ(g_mouse_calls[0].dx, 20);
+    EXPECT_EQ(g_mouse_calls[1].ax, mouse_event::MOVED);
+    EXPECT_EQ(g_mouse_calls[2].ax, mouse_event::RIGHT_DOWN);
+    EXPECT_EQ(g_mouse_calls[2].bx, 2);
+    EXPECT_EQ(g_mouse_calls[2].dx, 40);
+    EXPECT_EQ(g_mouse_calls[3].ax, mouse_event::RIGHT_UP);
+    EXPECT_EQ(g_mouse_calls[3].bx, 0);
+}
+
+TEST_F(ScriptPlayback, ProgramWaitingAfterTheScriptEndedStopsWithExitCode3) {
+    play("key a\n");
+    EXPECT_EQ(bios_key(KB_READ).ax, 0x1E61);
+    EXPECT_EXIT(bios_key(KB_READ), ::testing::ExitedWithCode(3), "no more input");
+}
+
+TEST_F(ScriptPlayback, ReadWaitsThroughALongScriptWait) {
+    play("wait 20000\nkey b\n");  // about 4.8 minutes of frames
+    EXPECT_EQ(bios_key(KB_READ).ax, 0x3062);
+}
+
+TEST_F(ScriptPlayback, QuitEndsWithExitCode0) {
+    play("wait 1\nquit\n");
+    EXPECT_EXIT(run_for_ms(100), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ScriptPlayback, ShotWritesThePngIntoTheShotsFolder) {
+    const auto dir = temp_dir();
+    setenv("PLANOR_SHOTS", dir.c_str(), 1);
+    play("shot first.png\n");
+#if __has_include("platform/png_writer.h")
+    Regs mode;
+    mode.ax = 0x0013;  // a picture to take: mode 13h
+    intr(0x10, mode);
+    run_for_ms(10);
+    std::ifstream f(dir / "first.png", std::ios::binary);
+    char sig[8] = {};
+    f.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+#else
+    // Without a PNG writer in this build the shot fails loudly, never silently.
+    EXPECT_EXIT(run_for_ms(10), ::testing::ExitedWithCode(EXIT_SCRIPT_ERROR), "test.txt:1: cannot write");
+#endif
+    unsetenv("PLANOR_SHOTS");
+    std::filesystem::remove_all(dir);
+}
+
+// The whole path a program sees: PLANOR_SCRIPT read by the program's host,
+// typed keys read through int 16h, then the script's quit ends the run.
+TEST(ScriptEnvironment, ProgramReadsTheTypedKeysAndQuitEndsTheRun) {
+    const auto path = std::filesystem::temp_directory_path() / ("planor_ok_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "# greet\ntype \"hi\"\nwait 3\nquit\n";
+    setenv("PLANOR_SCRIPT", path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            set_host(make_headless_host());
+            reset_machine();
+            for (;;) {
+                Regs r;
+                r.set_ah(KB_READ);
+                intr(INT_KEYBOARD, r);
+                std::fprintf(stderr, "%c", r.al());
+            }
+        },
+        ::testing::ExitedWithCode(0), "^hi$");
+    unsetenv("PLANOR_SCRIPT");
+    std::filesystem::remove(path);
+}

@@ -136,13 +136,13 @@ Model test_screen(int w, int h) {
 }
 
 // The whole screen with the mouse at (mx, my) and the given buttons.
-Model screen_with_mouse(int w, int h, int mx, int my, int buttons) {
+Model screen_with_mouse(int w, int h, int mx, int my, int buttons, bool with_cursor = true) {
     Model m = test_screen(w, h);
     const int top = status_top(h);
     const int colour = m.at(mx, my);
     m.fill(1, top, w, top + LINE_HEIGHT, 0);
     m.text(1, top, WHITE, status_text(mx, my, colour, buttons));
-    m.cursor(mx, my);
+    if (with_cursor) m.cursor(mx, my);
     return m;
 }
 
@@ -287,7 +287,28 @@ TEST(Modeshow, AcceptsSpacesAndAPlusSignAroundTheNumber) {
     EXPECT_EQ(pic.height, 240);
 }
 
+// Without a mouse driver the screen has no cursor and the status line,
+// drawn once, shows the position the mouse unit starts from.
+TEST(Modeshow, WithoutMouseDriverDrawsTheStatusLineOnceAndNoCursor) {
+    e2e::ScratchDir dir;
+    const e2e::Outcome r = e2e::run("modeshow", dir.path(), {},
+                                    {"PLANOR_SHOTS=" + dir.path().string(), "PLANOR_MOUSE=none",
+                                     "PLANOR_SCRIPT=" + script("modeshow_screen.txt")},
+                                    "0\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* file : {"rest1.png", "moved.png", "pressed.png"}) {
+        SCOPED_TRACE(file);
+        Picture pic;
+        ASSERT_TRUE(read_png(dir.path() / file, pic));
+        ASSERT_EQ(pic.width, 320);
+        ASSERT_EQ(pic.height, 200);
+        std::string first;
+        EXPECT_EQ(mismatches(pic, screen_with_mouse(320, 200, 0, 0, 0, false), first), 0) << first;
+    }
+}
+
 struct Refusal {
+    const char* name;
     const char* input;
     const char* reason;
 };
@@ -333,9 +354,10 @@ TEST_P(ModeshowRefuses, StaysInTextModeWithTheReasonUntilAKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, ModeshowRefuses,
-    ::testing::Values(Refusal{"14", "There is no mode 14. Modes are 0 to 13."},
-                      Refusal{"99999", "There is no mode 99999. Modes are 0 to 13."},
-                      Refusal{"abc", "\"abc\" is not a mode number. Modes are 0 to 13."},
-                      Refusal{" -3 ", "\"-3\" is not a mode number. Modes are 0 to 13."},
-                      Refusal{"8x", "\"8x\" is not a mode number. Modes are 0 to 13."},
-                      Refusal{"", "No mode number was typed. Modes are 0 to 13."}));
+    ::testing::Values(Refusal{"Fourteen", "14", "There is no mode 14. Modes are 0 to 13."},
+                      Refusal{"BeyondAWord", "99999", "There is no mode 99999. Modes are 0 to 13."},
+                      Refusal{"Letters", "abc", "\"abc\" is not a mode number. Modes are 0 to 13."},
+                      Refusal{"Negative", " -3 ", "\"-3\" is not a mode number. Modes are 0 to 13."},
+                      Refusal{"TrailingLetter", "8x", "\"8x\" is not a mode number. Modes are 0 to 13."},
+                      Refusal{"EmptyLine", "", "No mode number was typed. Modes are 0 to 13."}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
-// The video BIOS of the emulated PC: int 10h (set mode 13h and 03h, write
-// pixel, get mode, font pointers, display combination, EGA information),
+// The video BIOS of the emulated PC: int 10h (set mode 13h, 12h and 03h,
+// write pixel, get mode, font pointers, display combination, EGA
+// information; the text services are in bios_text.cpp),
 // int 11h (equipment word), the video fields of the BIOS data area and the
 // font tables in ROM at FONT_ROM_SEG.
 //
@@ -16,7 +17,8 @@
 //   video memory the CPU side of this machine maps into the planes, and the
 //   text scan-out reads the character buffer and the ROM font directly.
 // - The ROM font tables are filled at reset from bios_font_8x8() and
-//   bios_font_8x14(); while those return nullptr the glyphs are blank.
+//   bios_font_8x14() (the generated glyph tables); a null table leaves
+//   blank glyphs.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -30,9 +32,6 @@
 #include "platform/vga_timing.h"
 
 namespace pc {
-
-// The glyph tables come from the font sources under assets/, compiled into
-// the library by the build.
 
 namespace {
 
@@ -351,7 +350,7 @@ void int10(Regs& r) {
                 r.set_bh(0);
             }
             break;
-        default: break;
+        default: bios_text_service(r); break;
     }
 }
 

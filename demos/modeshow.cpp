@@ -222,6 +222,9 @@ int modeshow() {
         pc::console_write_line();
         return 0;
     }
+    // From here on the machine's picture and keyboard are what the user
+    // works with, whether a mode is set or the refusal waits for a key.
+    pc::ensure_window();
     const std::string typed = trim(line);
     Word number = 0;
     if (typed.empty()) {

@@ -28,6 +28,7 @@
 #include "platform/cpu.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
+#include "platform/runtime.h"
 #include "platform/vga.h"
 #include "platform/vga_timing.h"
 
@@ -330,7 +331,11 @@ void font_info(Regs& r) {
 
 void int10(Regs& r) {
     switch (r.ah()) {
-        case FN_SET_MODE: set_mode(r); break;
+        case FN_SET_MODE:
+            set_mode(r);
+            // A program's first graphics mode makes the picture visible.
+            if ((r.al() & uint8_t(~MODE_NO_CLEAR)) != MODE_03H.mode) ensure_window();
+            break;
         case FN_WRITE_PIXEL: write_pixel(r); break;
         case FN_GET_MODE: get_mode(r); break;
         case FN_CHAR_GENERATOR:

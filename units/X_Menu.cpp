@@ -84,6 +84,13 @@ void extended_key(Menu_Rec& menu, uint8_t scan) {
         move_bar(menu, menu.selected >= menu.count ? 1 : menu.selected + 1);
 }
 
+// A click on a menu without items: there is nothing to choose, so the
+// click cancels (an item's ID would otherwise end the run).
+bool clicked_empty(const Menu_Rec& menu) {
+    return menu.items.empty() && (ButtonStatus & menu.mask) != 0 &&
+           InBox(Integer(menu.x1), Integer(menu.y1), Integer(menu.x2), Integer(menu.y2));
+}
+
 }  // namespace
 
 void Init_Menu(Menu_Rec& menu, Byte c1, Byte c2, Byte c3, Byte c4, Byte c5, Byte c6, Byte mask) {
@@ -148,7 +155,7 @@ Word Select_Menu(Menu_Rec& menu) {
     while (!done) {
         if (MouseMoved) {
             result = Menu_Mouse(menu);
-            if (result != 0) break;
+            if (result != 0 || clicked_empty(menu)) break;
         }
         // The key check is the loop's poll point: machine time passes and
         // the mouse handler runs there.

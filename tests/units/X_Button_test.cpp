@@ -165,6 +165,7 @@ TEST_F(Buttons, AHeldButtonWithMask21hIsReportedOnEveryCallTenMillisecondsApart)
     add(7, 60, 60, 0x21, "+");
     move(62, 62);
     button(LEFT, true);
+    button(LEFT, false, 1000);  // only a way out should a press not end at once
     for (int call = 0; call < 5; ++call) {
         const int64_t t0 = pc::now_ns();
         EXPECT_EQ(Get_Pressed_Button(), 7) << call;

@@ -50,8 +50,10 @@ void draw_item_text(const Menu_Rec& menu, int number) {
                  CenterPad(item->text, menu.width));
 }
 
-// Paints item number's row in color and its text over it.
+// Paints item number's row in color and its text over it; a number outside
+// 1..count has no row inside the panel and paints nothing.
 void paint_row(const Menu_Rec& menu, int number, Byte color) {
+    if (number < 1 || number > menu.count) return;
     box(Word(menu.x1 + ITEM_INSET), item_top(menu, number), Word(menu.x2 - ITEM_INSET),
         item_top(menu, number + 1), color);
     draw_item_text(menu, number);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "X_Box.h"
 #include "X_Keys.h"
 #include "platform/keyboard.h"
 #include "widget_fixture.h"
@@ -239,6 +240,13 @@ TEST_F(Menus, MenuBarRepaintsTheOldRowInTheFaceAndTheNewOneInTheBar) {
     // Menu_Bar's rows reach the next item's top, one row further than the first bar.
     EXPECT_EQ(pixel(menu.x2 - 3, MY + 2 + L * 4 - 1), BAR);
     EXPECT_EQ(pixel(menu.x2 - 2, MY + 2 + L * 3), FACE);
+    // Item 0 and items past the count have no row: nothing is painted for them.
+    box(0, 0, 100, MY, 3);
+    Menu_Bar(menu, 0, 6);
+    Menu_Bar(menu, 4, 0);
+    for (int y = 0; y < MY; ++y) ASSERT_EQ(pixel(MX + 4, y), 3) << y;
+    EXPECT_EQ(pixel(MX + 4, menu.y2 + 2), 0);
+    EXPECT_TRUE(bar_items().empty());  // the bar left item 4 for no item
 }
 
 TEST_F(Menus, AnEmptyMenuShowsAnEmptyPanelAndSelectReturnsZero) {

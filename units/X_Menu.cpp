@@ -120,8 +120,8 @@ void Show_Menu(Menu_Rec& menu, Word x, Word y) {
     menu.x2 = Word(x + menu.width + PANEL_PAD);
     menu.y1 = y;
     menu.y2 = Word(y + line * menu.count + PANEL_PAD);
-    Shadow_Box(Word(menu.x1 + PANEL_INSET), Word(menu.y1 + PANEL_INSET), Word(menu.x2 - PANEL_INSET),
-               Word(menu.y2 - PANEL_INSET), menu.c1, menu.c2, menu.c3);
+    Shadow_Box(Word(menu.x1 + PANEL_INSET), Word(menu.y1 + PANEL_INSET),
+               Word(menu.x2 - PANEL_INSET), Word(menu.y2 - PANEL_INSET), menu.c1, menu.c2, menu.c3);
     for (int i = 1; i <= menu.count; ++i) draw_item_text(menu, i);
     menu.selected = 1;
     // The first bar is one row shorter than the ones Menu_Bar paints.

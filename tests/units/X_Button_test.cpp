@@ -52,7 +52,9 @@ protected:
         button(b, true);
         button(b, false, hold_ms);
     }
-    double elapsed_ms(int64_t since_ns) const { return double(pc::now_ns() - since_ns) / NS_PER_MS; }
+    double elapsed_ms(int64_t since_ns) const {
+        return double(pc::now_ns() - since_ns) / NS_PER_MS;
+    }
 };
 
 }  // namespace

@@ -120,7 +120,11 @@ TEST_F(Menus, ItemsAreDrawnCentredInTheMenuWidth) {
 
 TEST_F(Menus, WidthIgnoresColourCodes) {
     init();
-    Add_Menu_Item(menu, 1, "\xAE" "12\xAF" "ab", 'a');
+    Add_Menu_Item(menu, 1,
+                  "\xAE"
+                  "12\xAF"
+                  "ab",
+                  'a');
     EXPECT_EQ(menu.width, 16);
 }
 
@@ -132,16 +136,16 @@ TEST_F(Menus, KeysMoveTheBarAndChoose) {
         int selected;
     };
     const Case cases[] = {
-        {"s\x1b", 0, 3},           // a hot key only moves the bar
-        {"S\x1b", 0, 3},           // typed upper case matches a lower-case hot key
-        {"s\r", 30, 3},            // ... and Enter then chooses
-        {"x ", 40, 4},             // ... or Space
-        {"h\r", 50, 5},            // of two matching hot keys the last wins
-        {"q\r", 10, 1},            // no match: nothing moves
-        {UP + "\r", 50, 5},        // up from item 1 wraps to the last
+        {"s\x1b", 0, 3},     // a hot key only moves the bar
+        {"S\x1b", 0, 3},     // typed upper case matches a lower-case hot key
+        {"s\r", 30, 3},      // ... and Enter then chooses
+        {"x ", 40, 4},       // ... or Space
+        {"h\r", 50, 5},      // of two matching hot keys the last wins
+        {"q\r", 10, 1},      // no match: nothing moves
+        {UP + "\r", 50, 5},  // up from item 1 wraps to the last
         {DOWN + DOWN + "\r", 30, 3},
         {UP + DOWN + "\r", 10, 1},  // down from the last wraps to item 1
-        {F1 + "\r", 10, 1},        // other extended keys are ignored
+        {F1 + "\r", 10, 1},         // other extended keys are ignored
         {"\x1b", 0, 1},
     };
     for (const Case& c : cases) {
@@ -166,8 +170,8 @@ TEST_F(Menus, TheBarStaysWhereItWasForTheNextRun) {
 
 TEST_F(Menus, AClickInsideThePanelBelowTheLastItemChoosesTheHighlightedItem) {
     build_five();
-    PushKeys(DOWN);                      // the bar to item 2 first
-    move(MX + 8, menu.y2 - 1, 5);        // below item 5, inside the panel
+    PushKeys(DOWN);                // the bar to item 2 first
+    move(MX + 8, menu.y2 - 1, 5);  // below item 5, inside the panel
     button(LEFT, true, 10);
     host_key(pc::scan::ESC, 1000);  // only a way out should the click not choose
     EXPECT_EQ(Select_Menu(menu), 20);
@@ -210,9 +214,9 @@ TEST_F(Menus, MenuMouseStep) {
     const Case cases[] = {
         {MX + 8, MY + 2 + L * 2 + 1, RIGHT, 0, 3},  // right is not in mask 1: bar only
         {MX + 8, MY + 2 + L + 1, LEFT, 20, 2},
-        {MX + 8, MY, LEFT, 10, 1},                 // the top edge counts as item 1
+        {MX + 8, MY, LEFT, 10, 1},  // the top edge counts as item 1
         {MX + 8, MY + 2 + L + 1, -1, 0, 2},
-        {200, MY + 20, LEFT, 0, 1},                // outside the panel: nothing
+        {200, MY + 20, LEFT, 0, 1},  // outside the panel: nothing
     };
     for (const Case& c : cases) {
         init(1);

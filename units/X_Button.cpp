@@ -57,7 +57,8 @@ void draw_hiding_cursor(const Button_Rec& rec, bool raised) {
 bool press_ended(const Button_Rec& rec) {
     // A mask without any end bit would hold the press for ever; such a
     // button ends on release instead.
-    const Byte mask = (rec.Mask & BUTTON_END_BITS) ? rec.Mask : Byte(rec.Mask | BUTTON_END_ON_RELEASE);
+    const Byte mask =
+        (rec.Mask & BUTTON_END_BITS) ? rec.Mask : Byte(rec.Mask | BUTTON_END_ON_RELEASE);
     if ((mask & BUTTON_END_ON_RELEASE) && ButtonStatus == 0) return true;
     if ((mask & BUTTON_END_ON_LEAVE) &&
         !InBox(Integer(rec.x1), Integer(rec.y1), Integer(rec.x2), Integer(rec.y2)))

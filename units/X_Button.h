@@ -27,9 +27,9 @@ using ID_Typ = Word;
 constexpr Byte BUTTON_LEFT = 0x01;
 constexpr Byte BUTTON_RIGHT = 0x02;
 constexpr Byte BUTTON_MIDDLE = 0x04;
-constexpr Byte BUTTON_REPEAT = 0x20;           // reported at once, again on every poll while held
-constexpr Byte BUTTON_END_ON_LEAVE = 0x40;     // the press ends when the pointer leaves the button
-constexpr Byte BUTTON_END_ON_RELEASE = 0x80;   // the press ends when all mouse buttons are up
+constexpr Byte BUTTON_REPEAT = 0x20;          // reported at once, again on every poll while held
+constexpr Byte BUTTON_END_ON_LEAVE = 0x40;    // the press ends when the pointer leaves the button
+constexpr Byte BUTTON_END_ON_RELEASE = 0x80;  // the press ends when all mouse buttons are up
 constexpr Byte BUTTON_MOUSE_BITS = BUTTON_LEFT | BUTTON_RIGHT | BUTTON_MIDDLE;
 constexpr Byte BUTTON_END_BITS = BUTTON_REPEAT | BUTTON_END_ON_LEAVE | BUTTON_END_ON_RELEASE;
 

@@ -50,8 +50,10 @@ void draw_item_text(const Menu_Rec& menu, int number) {
                  CenterPad(item->text, menu.width));
 }
 
-// Paints item number's row in color and its text over it.
+// Paints item number's row in color and its text over it; a number outside
+// 1..count has no row inside the panel and paints nothing.
 void paint_row(const Menu_Rec& menu, int number, Byte color) {
+    if (number < 1 || number > menu.count) return;
     box(Word(menu.x1 + ITEM_INSET), item_top(menu, number), Word(menu.x2 - ITEM_INSET),
         item_top(menu, number + 1), color);
     draw_item_text(menu, number);
@@ -84,6 +86,13 @@ void extended_key(Menu_Rec& menu, uint8_t scan) {
         move_bar(menu, menu.selected >= menu.count ? 1 : menu.selected + 1);
 }
 
+// A click on a menu without items: there is nothing to choose, so the
+// click cancels (an item's ID would otherwise end the run).
+bool clicked_empty(const Menu_Rec& menu) {
+    return menu.items.empty() && (ButtonStatus & menu.mask) != 0 &&
+           InBox(Integer(menu.x1), Integer(menu.y1), Integer(menu.x2), Integer(menu.y2));
+}
+
 }  // namespace
 
 void Init_Menu(Menu_Rec& menu, Byte c1, Byte c2, Byte c3, Byte c4, Byte c5, Byte c6, Byte mask) {
@@ -111,8 +120,8 @@ void Show_Menu(Menu_Rec& menu, Word x, Word y) {
     menu.x2 = Word(x + menu.width + PANEL_PAD);
     menu.y1 = y;
     menu.y2 = Word(y + line * menu.count + PANEL_PAD);
-    Shadow_Box(Word(menu.x1 + PANEL_INSET), Word(menu.y1 + PANEL_INSET), Word(menu.x2 - PANEL_INSET),
-               Word(menu.y2 - PANEL_INSET), menu.c1, menu.c2, menu.c3);
+    Shadow_Box(Word(menu.x1 + PANEL_INSET), Word(menu.y1 + PANEL_INSET),
+               Word(menu.x2 - PANEL_INSET), Word(menu.y2 - PANEL_INSET), menu.c1, menu.c2, menu.c3);
     for (int i = 1; i <= menu.count; ++i) draw_item_text(menu, i);
     menu.selected = 1;
     // The first bar is one row shorter than the ones Menu_Bar paints.
@@ -148,7 +157,7 @@ Word Select_Menu(Menu_Rec& menu) {
     while (!done) {
         if (MouseMoved) {
             result = Menu_Mouse(menu);
-            if (result != 0) break;
+            if (result != 0 || clicked_empty(menu)) break;
         }
         // The key check is the loop's poll point: machine time passes and
         // the mouse handler runs there.

@@ -21,23 +21,23 @@
 
 struct Menu_Item {
     Word ID = 0;
-    std::string text;   // may hold colour codes
+    std::string text;  // may hold colour codes
     char hot_key = 0;
 };
 
 // Fields in the order of the menu record; `items` stands for the list head.
 struct Menu_Rec {
     Word x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the panel, set by Show_Menu
-    Byte c1 = 0;        // light edge
-    Byte c2 = 0;        // face
-    Byte c3 = 0;        // dark edge
-    Byte c4 = 0;        // highlight bar
-    Byte c5 = 0;        // item text
-    Byte c6 = 0;        // item text shadow
-    Byte count = 0;     // number of items
-    Word width = 0;     // largest TextWidth of the item texts
-    Byte selected = 0;  // number (from 1) of the highlighted item
-    Byte mask = 0;      // mouse buttons that choose: bit 0 left, 1 right, 2 middle
+    Byte c1 = 0;                          // light edge
+    Byte c2 = 0;                          // face
+    Byte c3 = 0;                          // dark edge
+    Byte c4 = 0;                          // highlight bar
+    Byte c5 = 0;                          // item text
+    Byte c6 = 0;                          // item text shadow
+    Byte count = 0;                       // number of items
+    Word width = 0;                       // largest TextWidth of the item texts
+    Byte selected = 0;                    // number (from 1) of the highlighted item
+    Byte mask = 0;  // mouse buttons that choose: bit 0 left, 1 right, 2 middle
     std::vector<Menu_Item> items;
 };
 

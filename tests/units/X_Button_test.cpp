@@ -52,7 +52,9 @@ protected:
         button(b, true);
         button(b, false, hold_ms);
     }
-    double elapsed_ms(int64_t since_ns) const { return double(pc::now_ns() - since_ns) / NS_PER_MS; }
+    double elapsed_ms(int64_t since_ns) const {
+        return double(pc::now_ns() - since_ns) / NS_PER_MS;
+    }
 };
 
 }  // namespace
@@ -165,6 +167,7 @@ TEST_F(Buttons, AHeldButtonWithMask21hIsReportedOnEveryCallTenMillisecondsApart)
     add(7, 60, 60, 0x21, "+");
     move(62, 62);
     button(LEFT, true);
+    button(LEFT, false, 1000);  // only a way out should a press not end at once
     for (int call = 0; call < 5; ++call) {
         const int64_t t0 = pc::now_ns();
         EXPECT_EQ(Get_Pressed_Button(), 7) << call;

@@ -20,8 +20,10 @@
 #include "Planor.h"
 #include "X_Box.h"
 #include "X_Break.h"
+#include "X_Button.h"
 #include "X_Const.h"
 #include "X_Keys.h"
+#include "X_Menu.h"
 #include "X_Mouse.h"
 #include "X_Palette.h"
 #include "X_Text.h"
@@ -72,10 +74,6 @@ void say(int n, const std::string& s, int x = TEXT_X) { text_at(x, line_y(n), s)
 // Consecutive lines from line `first` on.
 void say_lines(int first, const std::vector<std::string>& lines) {
     for (const auto& s : lines) say(first++, s);
-}
-void clear_area(int x1, int y1, int x2, int y2) {
-    CursorOff off;
-    box(Word(x1), Word(y1), Word(x2), Word(y2), 0);
 }
 
 // Reads keys until ESC or Space; ESC leaves the chapter.
@@ -235,6 +233,238 @@ void chapter_a() {
     x_text_mode();
 }
 
+// --- Chapter B: mouse and buttons -------------------------------------------
+
+constexpr Byte PRESS_LEFT_OR_RIGHT = 195;  // left or right, ends on release or leaving
+constexpr ID_Typ HELLO_BUTTON = 1;
+constexpr ID_Typ FIRST_NUMBER_BUTTON = 2;
+constexpr ID_Typ LAST_BUTTON = 40;
+constexpr int BUTTONS_PER_ROW = 10;
+constexpr int BUTTON_PITCH_X = 36;
+constexpr int VALUE_BOX_WIDTH = 20;
+
+// Starts the mouse on the current mode: handler, arrow in Gray5, a window
+// over the whole screen, cursor shown (all of it a no-op without a driver).
+void start_mouse() {
+    MyMouseInit();
+    DefineMouseCursor(MyMouseForm, Gray5);
+    SetMouseWindow(0, 0, Word(GetMaxX + 4), Word(GetMaxY + 4));
+    ShowMouse();
+}
+
+// Polls until ESC (leaves) or Space; `on_event` runs whenever the mouse
+// handler reported something.
+template <typename OnEvent>
+void follow_mouse_until_space(OnEvent on_event) {
+    for (;;) {
+        if (MouseMoved) {
+            MouseMoved = false;
+            on_event();
+        }
+        if (KeysPressed()) {
+            const uint8_t k = GetKey();
+            if (k == KEY_ESC) throw LeaveChapter{};
+            if (k == KEY_SPACE) return;
+        }
+    }
+}
+
+// A number over a small black box, so that a shorter one replaces a longer.
+void value_at(int x, int y, int32_t value) {
+    CursorOff off;
+    box(Word(x), Word(y), Word(x + VALUE_BOX_WIDTH), Word(y + LineHeight()), 0);
+    OutNumber(int16_t(x), int16_t(y), Gray5, Gray3, value);
+}
+
+void mouse_state_demo() {
+    if (isMouseHidden()) {
+        say_lines(12, {"No mouse driver was found: the cursor stays hidden",
+                       "and Mouse_X, Mouse_Y and ButtonStatus never change.",
+                       "The rest of this chapter runs without a mouse. (Space)"});
+        wait_esc_or_space();
+        return;
+    }
+    const std::string labels = "MouseX:          MouseY:         ButtonStatus:";
+    say(13, labels);
+    const int y = line_y(13);
+    const int x_x = TEXT_X + TextWidth("MouseX:") + 2;
+    const int x_y = TEXT_X + TextWidth("MouseX:          MouseY:") + 2;
+    const int x_b = TEXT_X + TextWidth(labels) + 2;
+    MouseMoved = true;  // show the values at once
+    follow_mouse_until_space([&] {
+        value_at(x_x, y, Mouse_X);
+        value_at(x_y, y, Mouse_Y);
+        value_at(x_b, y, ButtonStatus);
+    });
+}
+
+void in_box_demo() {
+    say_lines(15, {"InBox(x1,y1,x2,y2) tells whether the mouse lies in",
+                   "the rectangle from x1,y1 to x2,y2, bounds included.",
+                   "Move the mouse into the frame below. (Space)"});
+    const int lh = LineHeight();
+    const int x1 = 100, y1 = 18 * lh, x2 = 260, y2 = 20 * lh;
+    {
+        CursorOff off;
+        rectangle(Word(x1), Word(y1), Word(x2), Word(y2), Gray4);
+    }
+    const int y = 19 * lh;
+    const int clear_width = TextWidth("InBox(..)=False") + 2;
+    follow_mouse_until_space([&] {
+        const bool in = InBox(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2));
+        CursorOff off;
+        box(1, Word(y), Word(1 + clear_width), Word(y + lh), 0);
+        OutTextShadow(1, int16_t(y), Gray5, Gray3, in ? "InBox(..)=True" : "InBox(..)=False");
+    });
+}
+
+void add_button_demo() {
+    {
+        CursorOff off;
+        x_clear_vram();
+    }
+    say_lines(2, {"X_Button keeps a list of buttons for you :",
+                  "Add_Button(ID:ID_Typ;x,y:Word;",
+                  "           C1,C2,C3,high,low : Byte;",
+                  "           (* Box 1-3,Char,CharShadow - Color *)",
+                  "           Mask:Byte;S:String);",
+                  "Mask: 1 left, 2 right, 4 middle button, 32 repeat,",
+                  "64 ends when leaving, 128 ends on release.",
+                  "Add_Button_Gray(ID,x,y,Mask,S) takes the Gray colours,",
+                  "so here is Add_Button_Gray(1,300,300,195,'Hello');",
+                  "ID 0 means no button. (Space)"});
+    {
+        CursorOff off;
+        Add_Button_Gray(HELLO_BUTTON, 300, 300, PRESS_LEFT_OR_RIGHT, "Hello");
+    }
+    wait_esc_or_space();
+    say_lines(12, {"Get_Pressed_Button gives the ID of the button you",
+                   "clicked, 0 if none. It draws the button pressed while",
+                   "you hold the mouse button down. The usual loop is",
+                   "repeat; i:=Get_pressed_Button; until keyspressed;",
+                   "Without a mouse it always gives 0.",
+                   "Click on Hello, then press a key."});
+    while (!KeysPressed()) Get_Pressed_Button();
+    FlushKeys();
+}
+
+// Button i of the loop: ten to a row, a row every two text lines.
+void number_button_position(ID_Typ i, Word& x, Word& y) {
+    const int lh = LineHeight();
+    x = Word(((i - FIRST_NUMBER_BUTTON) % BUTTONS_PER_ROW) * BUTTON_PITCH_X + TEXT_X);
+    y = Word(((i - FIRST_NUMBER_BUTTON) / BUTTONS_PER_ROW) * 2 * lh + 20 * lh + 5);
+}
+
+void number_buttons_demo() {
+    const std::string title = "Add_ButtonInt_Gray in a loop :";
+    say(19, title);
+    for (ID_Typ i = FIRST_NUMBER_BUTTON; i <= LAST_BUTTON; ++i) {
+        Word x = 0, y = 0;
+        number_button_position(i, x, y);
+        CursorOff off;
+        Add_ButtonInt_Gray(i, x, y, PRESS_LEFT_OR_RIGHT, LongInt(i) * 100);
+    }
+    say(25, "Kill_Button(ID)");
+    const int x_value = TEXT_X + TextWidth(title) + 6;
+    const int clear_width = TextWidth("40000") + 2;
+    while (!KeysPressed()) {
+        const ID_Typ i = Get_Pressed_Button();
+        if (i == 0) continue;
+        CursorOff off;
+        box(Word(x_value), Word(line_y(19)), Word(x_value + clear_width),
+            Word(line_y(20)), 0);
+        OutNumber(int16_t(x_value), int16_t(line_y(19)), Gray5, Gray3, LongInt(i) * 100);
+    }
+    FlushKeys();
+}
+
+void kill_buttons() {
+    CursorOff off;
+    for (ID_Typ i = HELLO_BUTTON; i <= LAST_BUTTON; ++i) Kill_Button(i);
+}
+
+void chapter_b() {
+    enter_mode(9, 400);
+    say_lines(1, {"First the mouse has to be started. From X_Mouse :",
+                  "MyMouseInit;     installs the event handler,",
+                  "DefineMouseCursor(MyMouseForm,Gray5);   shape, colour,",
+                  "SetMouseWindow(0,0,GetMaxX+4,GetMaxY+4);   the range,",
+                  "ShowMouse;   and MyMouseDone; before you leave.",
+                  "Without a mouse driver all of them do nothing. (Space)"});
+    wait_esc_or_space();
+    say_lines(7, {"The cursor is drawn into video memory, so hide it with",
+                  "HideMouse before you draw and ShowMouse afterwards.",
+                  "The handler keeps the position in Mouse_X, Mouse_Y",
+                  "and the buttons in ButtonStatus (1 left, 2 right,",
+                  "4 middle); MouseMoved is set on every mouse event."});
+    start_mouse();
+    mouse_state_demo();
+    in_box_demo();
+    add_button_demo();
+    number_buttons_demo();
+    kill_buttons();
+    MyMouseDone();
+    x_text_mode();
+}
+
+// --- Chapter C: menus -------------------------------------------------------
+
+constexpr Byte MENU_MOUSE_LEFT_OR_RIGHT = 3;
+constexpr Word END_ITEM = 7;
+
+// Text with a colour code switching to colour c.
+std::string colour_code(const std::string& c) {
+    return char(COLOR_CODE_OPEN) + c + char(COLOR_CODE_CLOSE);
+}
+
+void build_menu(Menu_Rec& menu) {
+    Init_Menu(menu, Gray5, Gray4, Gray3, Gray2, Gray0, Gray2, MENU_MOUSE_LEFT_OR_RIGHT);
+    const std::string bright = colour_code(IntStr(Gray5));
+    Add_Menu_Item(menu, 1, "Hallo", 'H');
+    Add_Menu_Item(menu, 2, "hIhghi", 'i');
+    Add_Menu_Item(menu, 3, "hhhOhoho", 'o');
+    Add_Menu_Item(menu, 4, "Jeah", 'j');
+    Add_Menu_Item(menu, 5, "Juh" + bright + "u", 'u');
+    // "o" is no colour number, so the code returns to the item colour.
+    Add_Menu_Item(menu, 6, "J" + bright + "e" + colour_code("o") + "llaug", 'e');
+    Add_Menu_Item(menu, END_ITEM, "Ende (X)", 'x');
+}
+
+void chapter_c() {
+    x_set_mode(8, 400);
+    InitFonts();
+    x_clear_vram();
+    DefaultPalette();
+    SetFont(FONT_USER);
+    MyMouseInit();
+    DefineMouseCursor(MyMouseForm, Gray5);
+    SetMouseWindow(0, 0, Word(GetMaxX + 4), Word(GetMaxY + 4));
+    say_lines(10, {"Init_Menu(menu,c1..c6,mask) sets the colours and the",
+                   "mouse buttons, Add_Menu_Item(menu,ID,text,key) adds",
+                   "an item with its hot key, Show_Menu(menu,x,y) draws",
+                   "it and Select_Menu(menu) gives the chosen ID or 0.",
+                   "Arrows or hot keys move the bar, Enter chooses,",
+                   "a click chooses at once; ESC or Ende (X) ends."});
+    Menu_Rec menu;
+    build_menu(menu);
+    Show_Menu(menu, 10, 10);
+    ShowMouse();
+    Word item = 0;
+    do {
+        item = Select_Menu(menu);
+        if (item == 0) break;
+        {
+            CursorOff off;
+            box(200, 10, GetMaxX, 30, 0);
+            OutTextShadow(150, 10, Gray5, Gray3, "selected line : " + IntStr(item));
+        }
+        pc::delay_ms(10);
+    } while (item != END_ITEM);
+    Kill_Menu(menu);
+    MyMouseDone();
+    x_text_mode();
+}
+
 // --- Chapter D: filled triangles and polygons -------------------------------
 
 constexpr int ROW_COLOURS = 1101;
@@ -290,6 +520,7 @@ void run_chapter(void (*chapter)()) {
     try {
         chapter();
     } catch (const LeaveChapter&) {
+        kill_buttons();  // chapter B may leave between adding and killing them
         MyMouseDone();
         x_text_mode();
     }
@@ -306,6 +537,8 @@ int tutordemo() {
         key = uint8_t(std::toupper(GetKey()));
         switch (key) {
             case 'A': run_chapter(chapter_a); break;
+            case 'B': run_chapter(chapter_b); break;
+            case 'C': run_chapter(chapter_c); break;
             case 'D': run_chapter(chapter_d); break;
             default: break;
         }

@@ -387,8 +387,8 @@ void chapter_b() {
     enter_mode(9, 400);
     say_lines(1, {"First the mouse has to be started. From X_Mouse :",
                   "MyMouseInit;     installs the event handler,",
-                  "DefineMouseCursor(MyMouseForm,Gray5);   shape, colour,",
-                  "SetMouseWindow(0,0,GetMaxX+4,GetMaxY+4);   the range,",
+                  "DefineMouseCursor(MyMouseForm,Gray5);  its look,",
+                  "SetMouseWindow(0,0,GetMaxX+4,GetMaxY+4);  its range,",
                   "ShowMouse;   and MyMouseDone; before you leave.",
                   "Without a mouse driver all of them do nothing. (Space)"});
     wait_esc_or_space();

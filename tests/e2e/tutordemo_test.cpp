@@ -371,3 +371,32 @@ TEST(Tutordemo, CtrlBreakInChapterBWithoutMouseDriver) {
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.lines.back(), BREAK_LINE);
 }
+
+// ESC at a wait leaves the chapter at once and the menu comes back; a
+// chapter with buttons and the mouse started can be run again afterwards.
+TEST(Tutordemo, EscInAChapterReturnsToTheMenu) {
+    struct Case {
+        const char* where;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"A text screen", "key a\nwait 5\n"},
+        {"A graphics", "key a\nwait 5\nkey Space\nwait 10\n"},
+        {"A first scrolling", "key a\nwait 5\nkey Space\nwait 5\nkey Space\nwait 20\n"},
+        {"B at the Hello button",
+         "key b\nwait 5\nkey Space\nwait 5\nkey Space\nwait 5\nkey Space\nwait 5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        DemoRun r;
+        run_script_text(r, std::string("wait 5\n") + c.steps +
+                               "key Esc\nwait 5\n"
+                               "key b\nwait 5\nkey Space\nwait 5\nkey Space\nwait 5\nkey Space\n"
+                               "wait 5\nshot b_again.png\nkey Esc\nwait 5\nkey Esc\n");
+        expect_clean_end(r, 3);
+        const Png again = r.shot("b_again.png");
+        expect_size(again, 360, 360);
+        ASSERT_GT(again.width, 0);
+        EXPECT_EQ(again.at(300, 300), gray(Gray5)) << "the Hello button, raised";
+    }
+}

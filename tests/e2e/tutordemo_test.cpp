@@ -243,6 +243,31 @@ TEST(Tutordemo, ChapterB_MouseAndButtons) {
     EXPECT_EQ(released.at(300, 300), gray(Gray5));
 }
 
+// The values of line 13 follow the pointer: another position, another text.
+TEST(Tutordemo, ChapterB_ShowsWhereTheMouseIs) {
+    const std::string script =
+        e2e::read_file(fs::path(PLANOR_SOURCE_DIR) / "tests/e2e/scripts/tutordemo_b.txt");
+    const std::string from = "move 150 200";
+    const size_t at = script.find(from);
+    ASSERT_NE(at, std::string::npos);
+    DemoRun a, b;
+    run_script_text(a, script);
+    run_script_text(b, std::string(script).replace(at, from.size(), "move 48 120"));
+    expect_clean_end(b, 2);
+    const Png pa = a.shot("b_mouse.png"), pb = b.shot("b_mouse.png");
+    ASSERT_GT(pa.width, 0);
+    ASSERT_GT(pb.width, 0);
+    EXPECT_EQ(pb.at(48, 120), gray(Gray5)) << "the cursor's tip";
+    EXPECT_EQ(pb.at(150, 200), BLACK);
+    int changed = 0, label = 0;
+    for (int y = 13 * LH; y < 14 * LH; ++y)
+        for (int x = 0; x < 360; ++x) changed += pa.at(x, y) != pb.at(x, y);
+    for (int y = 13 * LH; y < 14 * LH; ++y)
+        for (int x = 0; x < 40; ++x) label += pa.at(x, y) != pb.at(x, y);
+    EXPECT_GT(changed, 10);
+    EXPECT_EQ(label, 0) << "\"MouseX:\" itself stays";
+}
+
 TEST(Tutordemo, ChapterB_RunsToItsEndWithoutMouseDriver) {
     DemoRun with, without;
     run_script_file(with, "tutordemo_b.txt");

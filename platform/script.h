@@ -54,7 +54,7 @@ public:
 
     // Machine time of the next step (INT64_MAX when finished).
     int64_t next_due_ns() const;
-    bool finished() const { return pos_ >= steps_.size(); }
+    bool finished() const;
     // Machine time at which the last step was played (0 before).
     int64_t finished_at_ns() const { return finished_at_ns_; }
 
@@ -80,6 +80,9 @@ struct ScriptPlayer::Step {
     std::string file;    // Shot
     int line = 0;
 };
+
+// Defined here, where Step is complete.
+inline bool ScriptPlayer::finished() const { return pos_ >= steps_.size(); }
 
 // The player for PLANOR_SCRIPT, or null when it is unset. A script that
 // cannot be read ends the process with its error on stderr.

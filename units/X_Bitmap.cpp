@@ -232,7 +232,7 @@ constexpr size_t PCX_YMIN = 6;
 constexpr size_t PCX_XMAX = 8;
 constexpr size_t PCX_YMAX = 10;
 constexpr size_t PCX_BYTES_PER_LINE = 66;
-constexpr uint8_t PCX_MAKER_ZSOFT_ID = 10;
+constexpr uint8_t PCX_MAKER_ID = 10;
 constexpr uint8_t PCX_VERSION_256_COLOURS = 5;
 constexpr uint32_t PCX_MAX_WIDTH = 253;
 constexpr uint32_t PCX_MAX_HEIGHT = 255;
@@ -252,7 +252,7 @@ struct PcxGeometry {
 bool pcx_geometry(BitmapBlock file, PcxGeometry& g) {
     if (file.size() < PCX_HEADER_AND_PALETTE || file.size() - PCX_HEADER_AND_PALETTE > MAX_BLOCK_BYTES)
         return false;
-    if (file[PCX_VERSION] != PCX_VERSION_256_COLOURS && file[PCX_MAKER] != PCX_MAKER_ZSOFT_ID) return false;
+    if (file[PCX_VERSION] != PCX_VERSION_256_COLOURS && file[PCX_MAKER] != PCX_MAKER_ID) return false;
     // Extents are unsigned 16-bit: a maximum below the minimum wraps to a
     // huge size and is refused by the limits below.
     const uint32_t w = uint16_t(word_at(file, PCX_XMAX) - word_at(file, PCX_XMIN) + 1);

@@ -23,7 +23,6 @@ struct Speaker {
     uint32_t reload = PIT_FULL_COUNT;
     uint8_t mode = PIT_MODE_SQUARE;
     int64_t wave_origin_ns = 0;  // the square wave starts its high half here
-    int64_t last_change_ns = 0;
 
     int64_t cursor_ns = 0;    // integrated up to here
     int64_t sample = 0;       // output sample the cursor lies in
@@ -111,7 +110,6 @@ int64_t stamp(int64_t t_ns) {
     Speaker& s = spk();
     if (t_ns < s.cursor_ns) t_ns = s.cursor_ns;
     advance(t_ns);
-    s.last_change_ns = t_ns;
     return t_ns;
 }
 }  // namespace
@@ -120,7 +118,6 @@ void speaker_install(int64_t now_ns) {
     Speaker& s = spk();
     s = Speaker{};
     s.cursor_ns = now_ns;
-    s.last_change_ns = now_ns;
     s.wave_origin_ns = now_ns;
     s.sample = audio_sample_at(now_ns);
     s.sample_acc = 0;
@@ -154,6 +151,5 @@ bool speaker_timer2_output(int64_t t_ns) {
     return x - std::floor(x) < 0.5;
 }
 
-int64_t speaker_last_change_ns() { return spk().last_change_ns; }
 
 }  // namespace pc

@@ -37,8 +37,4 @@ void speaker_timer2(int64_t t_ns, uint32_t reload, uint8_t mode);
 // Level of channel 2's output at t_ns (used for the port 61h read-back bit).
 bool speaker_timer2_output(int64_t t_ns);
 
-// Machine time of the last change of the speaker's inputs (the window host
-// does not treat a loop that keeps changing them as idle).
-int64_t speaker_last_change_ns();
-
 }  // namespace pc

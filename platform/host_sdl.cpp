@@ -151,6 +151,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
+    bool audio_tried_ = false;
     AudioRing ring_;
     std::string title_;
     Frame frame_;
@@ -182,7 +183,6 @@ SdlHost::SdlHost() {
     g_host = this;
     install_break_signal();
     fullscreen_ = env_int("PLANOR_FULLSCREEN", 0) != 0;
-    open_audio();
     real_.input_waiting = [this] {
         if (take_break_signal()) break_pending_ = true;
         return break_pending_ || pending_pos_ < pending_.size();
@@ -212,7 +212,14 @@ void SdlHost::open_audio() {
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
 }
 
+// The device is opened with the first sound that is not silence, so a
+// program that never plays anything never touches the sound system.
 void SdlHost::queue_audio(const int16_t* samples, size_t count) {
+    if (!audio_ && !audio_tried_) {
+        if (std::all_of(samples, samples + count, [](int16_t v) { return v == 0; })) return;
+        audio_tried_ = true;
+        open_audio();
+    }
     if (audio_) ring_.push(samples, count);
 }
 
@@ -355,6 +362,10 @@ void SdlHost::pump() {
     std::vector<SDL_Event> events;
     SDL_Event e;
     while (SDL_PollEvent(&e)) events.push_back(e);
+    // A key's text follows its key-down; if the batch ends right after one,
+    // give the text one more look so the two stay paired.
+    if (!events.empty() && events.back().type == SDL_KEYDOWN)
+        while (SDL_PollEvent(&e)) events.push_back(e);
     for (size_t i = 0; i < events.size(); ++i) {
         bool used_next = false;
         translate(events[i], i + 1 < events.size() ? &events[i + 1] : nullptr, used_next);

@@ -36,6 +36,8 @@ constexpr int MAX_DEFAULT_SCALE = 3;
 constexpr double DESKTOP_FILL = 0.9;
 constexpr int ASPECT_W = 4, ASPECT_H = 3;
 constexpr int BYTES_PER_RGB = 3;
+// HostEvent::button numbers.
+constexpr int HOST_BUTTON_LEFT = 0, HOST_BUTTON_RIGHT = 1, HOST_BUTTON_MIDDLE = 2;
 
 // Audio: the ring holds what the machine queued; the device starts playing
 // once AUDIO_PRIME_SAMPLES are there (that much latency absorbs the jitter
@@ -417,9 +419,9 @@ void SdlHost::translate(const SDL_Event& e, const SDL_Event* next, bool& used_ne
         HostEvent b;
         b.type = HostEvent::Type::MouseButton;
         b.pressed = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.button.button == SDL_BUTTON_LEFT) b.button = 0;
-        else if (e.button.button == SDL_BUTTON_RIGHT) b.button = 1;
-        else if (e.button.button == SDL_BUTTON_MIDDLE) b.button = 2;
+        if (e.button.button == SDL_BUTTON_LEFT) b.button = HOST_BUTTON_LEFT;
+        else if (e.button.button == SDL_BUTTON_RIGHT) b.button = HOST_BUTTON_RIGHT;
+        else if (e.button.button == SDL_BUTTON_MIDDLE) b.button = HOST_BUTTON_MIDDLE;
         else break;
         push(b);
         break;

@@ -27,7 +27,8 @@ struct Speaker {
     int64_t cursor_ns = 0;    // integrated up to here
     int64_t sample = 0;       // output sample the cursor lies in
     double sample_acc = 0;    // integral of the level over [start of sample, cursor), in ns
-    float lowpass = 0;        // the cone's filtered position
+    float stage1 = 0;         // the cone's position after the first low-pass stage
+    float stage2 = 0;         // ... and after the second
     std::deque<float> ready;  // finished samples starting at index ready_first
     int64_t ready_first = 0;
 };
@@ -82,9 +83,10 @@ void advance(int64_t t_ns) {
         s.cursor_ns = seg_end;
         if (seg_end < end) break;
         const float level = float(s.sample_acc / double(end - start));
-        s.lowpass += lowpass_alpha() * (level - s.lowpass);
+        s.stage1 += lowpass_alpha() * (level - s.stage1);
+        s.stage2 += lowpass_alpha() * (s.stage1 - s.stage2);
         if (s.ready.empty()) s.ready_first = s.sample;
-        s.ready.push_back(s.lowpass);
+        s.ready.push_back(s.stage2);
         s.sample_acc = 0;
         ++s.sample;
     }

@@ -216,9 +216,11 @@ void SdlHost::open_audio() {
 
 // The device is opened with the first sound that is not silence, so a
 // program that never plays anything never touches the sound system.
+// Silence is not queued: the device plays silence when the ring runs dry,
+// and a sound that starts later is not delayed behind queued silence.
 void SdlHost::queue_audio(const int16_t* samples, size_t count) {
+    if (std::all_of(samples, samples + count, [](int16_t v) { return v == 0; })) return;
     if (!audio_ && !audio_tried_) {
-        if (std::all_of(samples, samples + count, [](int16_t v) { return v == 0; })) return;
         audio_tried_ = true;
         open_audio();
     }

@@ -136,6 +136,7 @@ void speaker_port_b(int64_t t_ns, uint8_t value) {
     if (gate && !s.gate) s.wave_origin_ns = t_ns;
     s.gate = gate;
     s.data = data;
+    audio_wake();
 }
 
 void speaker_timer2(int64_t t_ns, uint32_t reload, uint8_t mode) {
@@ -144,6 +145,7 @@ void speaker_timer2(int64_t t_ns, uint32_t reload, uint8_t mode) {
     s.reload = reload;
     s.mode = mode;
     s.wave_origin_ns = t_ns;
+    audio_wake();
 }
 
 bool speaker_timer2_output(int64_t t_ns) {

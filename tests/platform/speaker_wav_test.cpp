@@ -17,6 +17,7 @@ using namespace pc;
 
 namespace {
 constexpr int64_t SECOND_NS = 1000000000;
+constexpr int64_t MS_NS = 1000000;
 constexpr double FULL_SCALE = 32767.0;
 
 class SpeakerWav : public ::testing::Test {
@@ -240,4 +241,22 @@ TEST_F(SpeakerWav, PulseWidthSpeechOfASineComesOutAsThatSine) {
     for (double hz : {250.0, 400.0, 600.0, 1000.0, 3000.0})
         EXPECT_LT(amplitude_at(w.samples, from, to, hz), 0.05 * expected) << hz;
     EXPECT_LT(amplitude_at(w.samples, from, to, SAMPLE_HZ), 0.2 * expected);
+}
+
+// In silence the mixer looks in rarely; a tone that starts is mixed at the
+// usual pace at once, so it reaches the sound device without delay.
+TEST_F(SpeakerWav, SoundStartingInSilenceIsMixedWithinOneMixPeriod) {
+    wait_until(now_ns() + 3 * AUDIO_QUIET_MIX_PERIOD_NS / 2);  // settle into the quiet pace
+    const int64_t start = now_ns();
+    tone(2712);
+    wait_until(start + AUDIO_MIX_PERIOD_NS + AUDIO_MIX_PERIOD_NS / 4);
+    EXPECT_GE(audio_mixed_until(), audio_sample_at(start + AUDIO_MIX_PERIOD_NS));
+    // Silence again: the mixer goes back to its slow pace.
+    off();
+    wait_until(now_ns() + AUDIO_QUIET_MIX_PERIOD_NS);  // the cone has come to rest
+    const int64_t before = audio_mixed_until();
+    while (audio_mixed_until() == before) wait_until(now_ns() + MS_NS);  // a mix just happened
+    const int64_t after_mix = audio_mixed_until();
+    wait_until(now_ns() + 3 * AUDIO_MIX_PERIOD_NS);
+    EXPECT_EQ(audio_mixed_until(), after_mix);
 }

@@ -208,3 +208,17 @@ TEST_F(HostSdlEvents, WindowTakesTheFramesFourByThreeShapeTimesTheScale) {
     EXPECT_EQ(ww, 320);
     EXPECT_EQ(wh, 240);
 }
+
+TEST_F(HostSdlEvents, AltEnterTogglesFullScreen) {
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 0; id < 16 && !w; ++id) w = SDL_GetWindowFromID(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+    collect();
+    EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_RALT);
+    collect();
+    EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}

@@ -15,12 +15,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/break_signal.h"
 #include "platform/console.h"
+#include "platform/host_sdl_audio.h"
 #include "platform/host_sdl_clock.h"
 #include "platform/png_writer.h"
 
@@ -36,54 +36,9 @@ constexpr int MAX_DEFAULT_SCALE = 3;
 constexpr double DESKTOP_FILL = 0.9;
 constexpr int ASPECT_W = 4, ASPECT_H = 3;
 constexpr int BYTES_PER_RGB = 3;
+constexpr int AUDIO_DEVICE_SAMPLES = 512;  // the device's block: about 12 ms
 // HostEvent::button numbers.
 constexpr int HOST_BUTTON_LEFT = 0, HOST_BUTTON_RIGHT = 1, HOST_BUTTON_MIDDLE = 2;
-
-// Audio: the ring holds what the machine queued; the device starts playing
-// once AUDIO_PRIME_SAMPLES are there (that much latency absorbs the jitter
-// of the machine's polls) and drops the oldest beyond AUDIO_MAX_SAMPLES.
-constexpr size_t AUDIO_RING_SAMPLES = 1 << 16;
-constexpr size_t AUDIO_PRIME_SAMPLES = 2048;  // about 46 ms
-constexpr size_t AUDIO_MAX_SAMPLES = 8192;    // about 186 ms
-constexpr int AUDIO_DEVICE_SAMPLES = 512;
-
-struct AudioRing {
-    std::mutex m;
-    std::vector<int16_t> buf = std::vector<int16_t>(AUDIO_RING_SAMPLES);
-    size_t head = 0;  // next sample to play
-    size_t size = 0;
-    bool primed = false;
-
-    void push(const int16_t* s, size_t n) {
-        std::lock_guard<std::mutex> lock(m);
-        if (n > AUDIO_MAX_SAMPLES) {  // only the newest part can matter
-            s += n - AUDIO_PRIME_SAMPLES;
-            n = AUDIO_PRIME_SAMPLES;
-        }
-        if (size + n > AUDIO_MAX_SAMPLES) {  // running late: drop the oldest, keep the latency
-            const size_t drop = size + n - AUDIO_PRIME_SAMPLES;
-            const size_t d = std::min(drop, size);
-            head = (head + d) % buf.size();
-            size -= d;
-        }
-        for (size_t i = 0; i < n; ++i) buf[(head + size + i) % buf.size()] = s[i];
-        size += n;
-    }
-
-    void pull(int16_t* out, size_t n) {
-        std::lock_guard<std::mutex> lock(m);
-        if (!primed && size >= AUDIO_PRIME_SAMPLES) primed = true;
-        size_t k = 0;
-        if (primed) {
-            k = std::min(n, size);
-            for (size_t i = 0; i < k; ++i) out[i] = buf[(head + i) % buf.size()];
-            head = (head + k) % buf.size();
-            size -= k;
-            if (size == 0) primed = false;  // ran dry: build the latency up again
-        }
-        std::fill(out + k, out + n, int16_t(0));
-    }
-};
 
 extern "C" void audio_callback(void* user, Uint8* stream, int len) {
     static_cast<AudioRing*>(user)->pull(reinterpret_cast<int16_t*>(stream), size_t(len) / sizeof(int16_t));
@@ -216,11 +171,9 @@ void SdlHost::open_audio() {
 
 // The device is opened with the first sound that is not silence, so a
 // program that never plays anything never touches the sound system.
-// Silence is not queued: the device plays silence when the ring runs dry,
-// and a sound that starts later is not delayed behind queued silence.
 void SdlHost::queue_audio(const int16_t* samples, size_t count) {
-    if (std::all_of(samples, samples + count, [](int16_t v) { return v == 0; })) return;
-    if (!audio_ && !audio_tried_) {
+    if (!audio_) {
+        if (audio_tried_ || std::all_of(samples, samples + count, [](int16_t v) { return v == 0; })) return;
         audio_tried_ = true;
         open_audio();
     }

@@ -82,7 +82,7 @@ bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
 }
 
 class SdlHost;
-SdlHost* g_host = nullptr;
+SdlHost* g_sdl_host = nullptr;
 
 class SdlHost : public Host {
 public:
@@ -136,7 +136,7 @@ private:
 };
 
 SdlHost::SdlHost() {
-    g_host = this;
+    g_sdl_host = this;
     install_break_signal();
     fullscreen_ = env_int("PLANOR_FULLSCREEN", 0) != 0;
     real_.input_waiting = [this] {
@@ -151,7 +151,7 @@ SdlHost::~SdlHost() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
-    if (g_host == this) g_host = nullptr;
+    if (g_sdl_host == this) g_sdl_host = nullptr;
 }
 
 void SdlHost::open_audio() {
@@ -470,7 +470,7 @@ DisplaySize display_size_for(int frame_w, int frame_h) {
     return DisplaySize{w, (w * ASPECT_H + ASPECT_W / 2) / ASPECT_W};
 }
 
-bool set_mouse_captured(bool on) { return g_host && g_host->set_captured(on); }
+bool set_mouse_captured(bool on) { return g_sdl_host && g_sdl_host->set_captured(on); }
 
 std::unique_ptr<Host> make_sdl_host() {
     // Ctrl+C at the terminal is ours (it becomes Break), not a quit request.

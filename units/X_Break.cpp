@@ -3,9 +3,8 @@
 // first SetBreakHandler.
 #include "X_Break.h"
 
-#include <cstdlib>
-
 #include "platform/cpu.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -14,7 +13,9 @@ constexpr uint8_t DOS_SET_VECTOR = 0x25;
 constexpr uint8_t DOS_GET_VECTOR = 0x35;
 constexpr uint8_t BREAK_VECTOR = 0x1B;
 
-void EndProgram() { std::exit(0); }
+// Ends the program through the run-time layer's exit path (text mode back,
+// sound files closed), with exit code 0.
+void EndProgram() { pc::program_exit(0); }
 
 pc::FarPtr SavedBreak;
 BreakProc BreakProcedure = EndProgram;

@@ -61,6 +61,7 @@ TEST_F(Fresh, ModeAbove13IsRefusedWithoutTouchingTheCard) {
     PageMode = 1;
     VisiblePageOfs = 5;
     VisibleX4 = 3;
+    const Word mouse_back = MouseBack;
     MouseBack = 0x1234;
     Gray3 = 7;
     start_log();
@@ -73,7 +74,7 @@ TEST_F(Fresh, ModeAbove13IsRefusedWithoutTouchingTheCard) {
         EXPECT_EQ(v, 0);
     EXPECT_EQ(MouseBack, 0x1234);
     EXPECT_EQ(Gray3, 7);
-    MouseBack = MOUSE_BACK_NONE;
+    MouseBack = mouse_back;
     Gray3 = GRAY3_START;
 }
 

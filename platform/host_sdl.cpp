@@ -36,6 +36,7 @@ constexpr double DESKTOP_FILL = 0.9;
 constexpr int ASPECT_W = 4, ASPECT_H = 3;
 constexpr int BYTES_PER_RGB = 3;
 constexpr int AUDIO_DEVICE_SAMPLES = 512;  // the device's block: about 12 ms
+
 // HostEvent::button numbers.
 constexpr int HOST_BUTTON_LEFT = 0, HOST_BUTTON_RIGHT = 1, HOST_BUTTON_MIDDLE = 2;
 
@@ -94,7 +95,7 @@ public:
     void spend_ns(int64_t ns) override { clock_.spend(ns); }
     void open(const std::string& title) override;
     void present(const Frame& frame) override;
-    bool wants_frame() override { return window_ && !minimized_; }
+    bool wants_frame() override;
     bool next_event(HostEvent& ev) override;
     void queue_audio(const int16_t* samples, size_t count) override;
 
@@ -120,6 +121,8 @@ private:
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
+    int same_frames_ = 0;       // presented frames in a row that showed nothing new
+    bool skip_retrace_ = false; // in a still picture, every other retrace is not scanned out
 
     void open_audio();
     int choose_scale(const DisplaySize& d) const;
@@ -246,7 +249,11 @@ void SdlHost::present(const Frame& f) {
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
     const bool resized = f.width != frame_.width || f.height != frame_.height;
-    if (!resized && f.rgb == frame_.rgb) return;  // the same picture: nothing to do
+    if (!resized && f.rgb == frame_.rgb) {  // the same picture: nothing to do
+        ++same_frames_;
+        return;
+    }
+    same_frames_ = 0;
     frame_ = f;
     if (resized || !texture_) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -257,6 +264,13 @@ void SdlHost::present(const Frame& f) {
     if (!texture_) return;
     SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.width * BYTES_PER_RGB);
     draw();
+}
+
+bool SdlHost::wants_frame() {
+    if (!window_ || minimized_) return false;
+    if (same_frames_ < STILL_PICTURE_FRAMES) return true;
+    skip_retrace_ = !skip_retrace_;
+    return !skip_retrace_;
 }
 
 void SdlHost::toggle_fullscreen() {
@@ -310,6 +324,7 @@ bool SdlHost::next_event(HostEvent& ev) {
     if (pending_pos_ >= pending_.size()) return false;
     ev = pending_[pending_pos_++];
     clock_.note_activity();
+    same_frames_ = 0;  // someone is at the window: follow every retrace
     return true;
 }
 

@@ -23,6 +23,8 @@ struct Mixer {
     int next_id = 1;
     int64_t mixed_until = 0;  // first sample not mixed yet
     bool started = false;
+    bool quiet = true;  // the last block mixed was all silence
+    int task_id = 0;
     WavWriter wav;
     bool env_checked = false;
     std::vector<float> mix;
@@ -51,10 +53,13 @@ void mix_block(int64_t first, size_t n) {
     m.mix.assign(n, 0.0f);
     for (auto& [id, src] : m.sources) src(first, m.mix.data(), n);  // sources do not add or remove sources
     m.out.resize(n);
+    bool silent = true;
     for (size_t i = 0; i < n; ++i) {
         const float v = std::clamp(m.mix[i], -1.0f, 1.0f) * FULL_SCALE;
         m.out[i] = int16_t(std::lround(v));
+        silent = silent && m.out[i] == 0;
     }
+    m.quiet = silent;
     host().queue_audio(m.out.data(), n);
     if (m.wav.is_open()) m.wav.write(m.out.data(), n);
 }
@@ -113,6 +118,19 @@ void audio_stop_recording() {
     m.wav.close();
 }
 
+int64_t mix_task(int64_t t) {
+    audio_mix_until(t);
+    return t + (mixer().quiet ? AUDIO_QUIET_MIX_PERIOD_NS : AUDIO_MIX_PERIOD_NS);
+}
+
+void audio_wake() {
+    Mixer& m = mixer();
+    if (!m.started || !m.quiet) return;
+    m.quiet = false;
+    if (m.task_id) remove_task(m.task_id);
+    m.task_id = add_task(now_ns() + AUDIO_MIX_PERIOD_NS, mix_task);
+}
+
 void audio_install() {
     Mixer& m = mixer();
     const int64_t now = now_ns();
@@ -121,10 +139,8 @@ void audio_install() {
     // A new host starts its clock again: follow it back.
     m.mixed_until = audio_sample_at(now);
     m.started = true;
-    add_task(now + AUDIO_MIX_PERIOD_NS, [](int64_t t) {
-        audio_mix_until(t);
-        return t + AUDIO_MIX_PERIOD_NS;
-    });
+    m.quiet = true;
+    m.task_id = add_task(now + AUDIO_MIX_PERIOD_NS, mix_task);
 }
 
 }  // namespace pc

@@ -3,8 +3,8 @@
 // host().queue_audio().
 //
 // Sample k of the output covers machine time [audio_sample_ns(k),
-// audio_sample_ns(k + 1)). A machine task mixes every AUDIO_MIX_PERIOD_NS all
-// samples that have fully passed, so sound follows the machine clock: in real
+// audio_sample_ns(k + 1)). A machine task mixes every AUDIO_MIX_PERIOD_NS
+// (AUDIO_QUIET_MIX_PERIOD_NS in silence) all samples that have fully passed, so sound follows the machine clock: in real
 // time in the window, in virtual time headless. With PLANOR_AUDIO_OUT set (or
 // after audio_record_to()) the same samples are also written to a WAV file,
 // which is closed with correct sizes at exit.
@@ -19,6 +19,9 @@
 namespace pc {
 
 constexpr int64_t AUDIO_MIX_PERIOD_NS = 20000000;
+// While everything is silent the mixer looks less often; a source that
+// starts to sound calls audio_wake() to be mixed at the usual pace again.
+constexpr int64_t AUDIO_QUIET_MIX_PERIOD_NS = 100000000;
 
 // Adds the source's samples first .. first + n - 1 into mix (full scale 1.0).
 using AudioSource = std::function<void(int64_t first, float* mix, size_t n)>;
@@ -28,6 +31,9 @@ void audio_remove_source(int id);
 // First machine nanosecond of output sample k, and the sample covering t_ns.
 int64_t audio_sample_ns(int64_t k);
 int64_t audio_sample_at(int64_t t_ns);
+
+// A source's output is about to change: mix at the usual pace from now on.
+void audio_wake();
 
 // Mixes and hands out every sample that ends at or before t_ns.
 void audio_mix_until(int64_t t_ns);

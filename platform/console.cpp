@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <array>
+#include <iterator>
 #include <iostream>
 #include <unordered_map>
 
@@ -62,21 +63,28 @@ const std::unordered_map<char32_t, uint8_t>& reverse_table() {
     return table;
 }
 
+// UTF-8: ASCII as itself; otherwise a lead byte (tag bits, then the top
+// payload bits) and continuation bytes of six payload bits each.
+constexpr char32_t ASCII_END = 0x80;
+constexpr uint8_t CONT_TAG = 0x80, CONT_MASK = 0xC0, CONT_PAYLOAD = 0x3F;
+constexpr int CONT_BITS = 6;
+struct Utf8Lead {
+    uint8_t tag, mask;
+    char32_t max;  // largest code point this length carries
+};
+constexpr Utf8Lead LEADS[] = {{0xC0, 0xE0, 0x7FF}, {0xE0, 0xF0, 0xFFFF}, {0xF0, 0xF8, 0x10FFFF}};
+
 void append_utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
+    if (u < ASCII_END) {
         out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
+        return;
+    }
+    for (int k = 0; k < int(std::size(LEADS)); ++k) {
+        if (u > LEADS[k].max) continue;
+        const int extra = k + 1;
+        out += char(LEADS[k].tag | (u >> (CONT_BITS * extra)));
+        for (int j = extra - 1; j >= 0; --j) out += char(CONT_TAG | ((u >> (CONT_BITS * j)) & CONT_PAYLOAD));
+        return;
     }
 }
 
@@ -208,26 +216,17 @@ std::string cp437_to_utf8(std::string_view cp437) {
 
 char32_t utf8_next(std::string_view s, size_t& i) {
     const uint8_t b = uint8_t(s[i++]);
-    if (b < 0x80) return b;
-    int extra;
-    char32_t u;
-    if ((b & 0xE0) == 0xC0) {
-        extra = 1;
-        u = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2;
-        u = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3;
-        u = b & 0x07;
-    } else {
-        return REPLACEMENT_CHAR;
+    if (b < ASCII_END) return b;
+    for (int k = 0; k < int(std::size(LEADS)); ++k) {
+        if ((b & LEADS[k].mask) != LEADS[k].tag) continue;
+        char32_t u = b & uint8_t(~LEADS[k].mask);
+        for (int extra = k + 1; extra > 0; --extra) {
+            if (i >= s.size() || (uint8_t(s[i]) & CONT_MASK) != CONT_TAG) return REPLACEMENT_CHAR;
+            u = (u << CONT_BITS) | (uint8_t(s[i++]) & CONT_PAYLOAD);
+        }
+        return u;
     }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (uint8_t(s[i]) & 0xC0) != 0x80) return REPLACEMENT_CHAR;
-        u = (u << 6) | (uint8_t(s[i++]) & 0x3F);
-    }
-    return u;
+    return REPLACEMENT_CHAR;
 }
 
 std::string utf8_to_cp437(std::string_view utf8, uint8_t replacement) {

@@ -9,18 +9,17 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/break_signal.h"
 #include "platform/console.h"
+#include "platform/host_sdl_audio.h"
 #include "platform/host_sdl_clock.h"
 #include "platform/png_writer.h"
 
@@ -36,52 +35,10 @@ constexpr int MAX_DEFAULT_SCALE = 3;
 constexpr double DESKTOP_FILL = 0.9;
 constexpr int ASPECT_W = 4, ASPECT_H = 3;
 constexpr int BYTES_PER_RGB = 3;
+constexpr int AUDIO_DEVICE_SAMPLES = 512;  // the device's block: about 12 ms
 
-// Audio: the ring holds what the machine queued; the device starts playing
-// once AUDIO_PRIME_SAMPLES are there (that much latency absorbs the jitter
-// of the machine's polls) and drops the oldest beyond AUDIO_MAX_SAMPLES.
-constexpr size_t AUDIO_RING_SAMPLES = 1 << 16;
-constexpr size_t AUDIO_PRIME_SAMPLES = 2048;  // about 46 ms
-constexpr size_t AUDIO_MAX_SAMPLES = 8192;    // about 186 ms
-constexpr int AUDIO_DEVICE_SAMPLES = 512;
-
-struct AudioRing {
-    std::mutex m;
-    std::vector<int16_t> buf = std::vector<int16_t>(AUDIO_RING_SAMPLES);
-    size_t head = 0;  // next sample to play
-    size_t size = 0;
-    bool primed = false;
-
-    void push(const int16_t* s, size_t n) {
-        std::lock_guard<std::mutex> lock(m);
-        if (n > AUDIO_MAX_SAMPLES) {  // only the newest part can matter
-            s += n - AUDIO_PRIME_SAMPLES;
-            n = AUDIO_PRIME_SAMPLES;
-        }
-        if (size + n > AUDIO_MAX_SAMPLES) {  // running late: drop the oldest, keep the latency
-            const size_t drop = size + n - AUDIO_PRIME_SAMPLES;
-            const size_t d = std::min(drop, size);
-            head = (head + d) % buf.size();
-            size -= d;
-        }
-        for (size_t i = 0; i < n; ++i) buf[(head + size + i) % buf.size()] = s[i];
-        size += n;
-    }
-
-    void pull(int16_t* out, size_t n) {
-        std::lock_guard<std::mutex> lock(m);
-        if (!primed && size >= AUDIO_PRIME_SAMPLES) primed = true;
-        size_t k = 0;
-        if (primed) {
-            k = std::min(n, size);
-            for (size_t i = 0; i < k; ++i) out[i] = buf[(head + i) % buf.size()];
-            head = (head + k) % buf.size();
-            size -= k;
-            if (size == 0) primed = false;  // ran dry: build the latency up again
-        }
-        std::fill(out + k, out + n, int16_t(0));
-    }
-};
+// HostEvent::button numbers.
+constexpr int HOST_BUTTON_LEFT = 0, HOST_BUTTON_RIGHT = 1, HOST_BUTTON_MIDDLE = 2;
 
 extern "C" void audio_callback(void* user, Uint8* stream, int len) {
     static_cast<AudioRing*>(user)->pull(reinterpret_cast<int16_t*>(stream), size_t(len) / sizeof(int16_t));
@@ -138,7 +95,7 @@ public:
     void spend_ns(int64_t ns) override { clock_.spend(ns); }
     void open(const std::string& title) override;
     void present(const Frame& frame) override;
-    bool wants_frame() override { return window_ && !minimized_; }
+    bool wants_frame() override;
     bool next_event(HostEvent& ev) override;
     void queue_audio(const int16_t* samples, size_t count) override;
 
@@ -151,6 +108,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
+    bool audio_tried_ = false;
     AudioRing ring_;
     std::string title_;
     Frame frame_;
@@ -163,6 +121,8 @@ private:
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
+    int same_frames_ = 0;       // presented frames in a row that showed nothing new
+    bool skip_retrace_ = false; // in a still picture, every other retrace is not scanned out
 
     void open_audio();
     int choose_scale(const DisplaySize& d) const;
@@ -182,7 +142,6 @@ SdlHost::SdlHost() {
     g_sdl_host = this;
     install_break_signal();
     fullscreen_ = env_int("PLANOR_FULLSCREEN", 0) != 0;
-    open_audio();
     real_.input_waiting = [this] {
         if (take_break_signal()) break_pending_ = true;
         return break_pending_ || pending_pos_ < pending_.size();
@@ -212,7 +171,14 @@ void SdlHost::open_audio() {
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
 }
 
+// The device is opened with the first sound that is not silence, so a
+// program that never plays anything never touches the sound system.
 void SdlHost::queue_audio(const int16_t* samples, size_t count) {
+    if (!audio_) {
+        if (audio_tried_ || std::all_of(samples, samples + count, [](int16_t v) { return v == 0; })) return;
+        audio_tried_ = true;
+        open_audio();
+    }
     if (audio_) ring_.push(samples, count);
 }
 
@@ -283,7 +249,11 @@ void SdlHost::present(const Frame& f) {
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
     const bool resized = f.width != frame_.width || f.height != frame_.height;
-    if (!resized && f.rgb == frame_.rgb) return;  // the same picture: nothing to do
+    if (!resized && f.rgb == frame_.rgb) {  // the same picture: nothing to do
+        ++same_frames_;
+        return;
+    }
+    same_frames_ = 0;
     frame_ = f;
     if (resized || !texture_) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -294,6 +264,13 @@ void SdlHost::present(const Frame& f) {
     if (!texture_) return;
     SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.width * BYTES_PER_RGB);
     draw();
+}
+
+bool SdlHost::wants_frame() {
+    if (!window_ || minimized_) return false;
+    if (same_frames_ < STILL_PICTURE_FRAMES) return true;
+    skip_retrace_ = !skip_retrace_;
+    return !skip_retrace_;
 }
 
 void SdlHost::toggle_fullscreen() {
@@ -347,6 +324,7 @@ bool SdlHost::next_event(HostEvent& ev) {
     if (pending_pos_ >= pending_.size()) return false;
     ev = pending_[pending_pos_++];
     clock_.note_activity();
+    same_frames_ = 0;  // someone is at the window: follow every retrace
     return true;
 }
 
@@ -355,6 +333,10 @@ void SdlHost::pump() {
     std::vector<SDL_Event> events;
     SDL_Event e;
     while (SDL_PollEvent(&e)) events.push_back(e);
+    // A key's text follows its key-down; if the batch ends right after one,
+    // give the text one more look so the two stay paired.
+    if (!events.empty() && events.back().type == SDL_KEYDOWN)
+        while (SDL_PollEvent(&e)) events.push_back(e);
     for (size_t i = 0; i < events.size(); ++i) {
         bool used_next = false;
         translate(events[i], i + 1 < events.size() ? &events[i + 1] : nullptr, used_next);
@@ -406,9 +388,9 @@ void SdlHost::translate(const SDL_Event& e, const SDL_Event* next, bool& used_ne
         HostEvent b;
         b.type = HostEvent::Type::MouseButton;
         b.pressed = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.button.button == SDL_BUTTON_LEFT) b.button = 0;
-        else if (e.button.button == SDL_BUTTON_RIGHT) b.button = 1;
-        else if (e.button.button == SDL_BUTTON_MIDDLE) b.button = 2;
+        if (e.button.button == SDL_BUTTON_LEFT) b.button = HOST_BUTTON_LEFT;
+        else if (e.button.button == SDL_BUTTON_RIGHT) b.button = HOST_BUTTON_RIGHT;
+        else if (e.button.button == SDL_BUTTON_MIDDLE) b.button = HOST_BUTTON_MIDDLE;
         else break;
         push(b);
         break;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/speaker.h"
+#include "platform/ports.h"
 
 namespace pc {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int64_t IDLE_SHARE_NUM = 1, IDLE_SHARE_DEN = 2;
 }  // namespace
 
-MachineView default_machine_view() { return MachineView{next_task_due, speaker_last_change_ns}; }
+MachineView default_machine_view() { return MachineView{next_task_due, port_writes}; }
 
 void PacedClock::catch_up() {
     const int64_t r = real_.now_ns();
@@ -29,7 +29,7 @@ int64_t PacedClock::now() {
     return clock_;
 }
 
-void PacedClock::note_activity() { last_activity_ = clock_; }
+void PacedClock::note_activity() { ++events_; }
 
 void PacedClock::restart_streak() {
     streak_clock_ = clock_;
@@ -70,9 +70,9 @@ void PacedClock::idle_wait() {
 void PacedClock::spend(int64_t ns) {
     catch_up();
     clock_ += ns;
-    const int64_t act = std::max(last_activity_, machine_.last_output_change());
-    if (act != seen_activity_) {  // something happened: the program is not idle
-        seen_activity_ = act;
+    const uint64_t changes = machine_.changes() + events_;
+    if (changes != seen_changes_) {  // something happened: the program is not idle
+        seen_changes_ = changes;
         idle_ = false;
         restart_streak();
     }

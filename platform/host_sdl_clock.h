@@ -9,8 +9,8 @@
 //
 // Idle: when a poll loop has covered IDLE_AFTER_NS of machine time while
 // using less than half of it in real time (its polls claim more than they
-// cost) and nothing happened (no input event, no change of the speaker), it
-// is idle. Each poll then jumps straight to the next due machine task (the
+// cost) and nothing happened, it is idle. "Nothing happened" means no input event and no port write: a
+// loop that draws, fades or plays sound is working. Each poll then jumps straight to the next due machine task (the
 // retrace, the tick, sound mixing; at most IDLE_QUANTUM_NS) and sleeps in
 // real time until then or until input arrives. After every such wait the
 // loop must show again, over IDLE_CHECK_POLLS polls, that it is still only
@@ -37,11 +37,12 @@ constexpr int64_t IDLE_AFTER_NS = 1000000;
 constexpr int64_t IDLE_QUANTUM_NS = 10000000;
 constexpr int IDLE_CHECK_POLLS = 8;
 
-// What the clock asks the machine: when its next task is due, and when the
-// sound output last changed (the defaults ask the machine and the speaker).
+// What the clock asks the machine: when its next task is due, and a count
+// that moves whenever the program changes something (the default counts
+// port writes: palette, registers, map mask, speaker).
 struct MachineView {
     std::function<int64_t()> next_task_due;
-    std::function<int64_t()> last_output_change;
+    std::function<uint64_t()> changes;
 };
 MachineView default_machine_view();
 
@@ -73,8 +74,8 @@ private:
     int64_t streak_slept_ = 0;
     int streak_polls_ = 0;
     bool skip_next_gap_ = false;  // the first poll after an idle wait includes the tasks it woke for
-    int64_t last_activity_ = INT64_MIN;
-    int64_t seen_activity_ = INT64_MIN;
+    uint64_t events_ = 0;       // input events handed to the machine
+    uint64_t seen_changes_ = UINT64_MAX;
     int64_t slept_total_ = 0;
 
     void catch_up();

@@ -67,11 +67,12 @@ void ensure_booted() {
     if (!g_booted) reset_machine();
 }
 
-// Headless, the time the program spent on port I/O moves the virtual clock;
-// in a window the real clock already contains it.
+// The time the program spent on port I/O moves the machine clock, headless
+// and in the window alike (the window's clock is paced by real time, and it
+// needs the cost of a status-read loop to tell that the loop is only waiting).
 void account_io_time() {
     const int64_t io = take_io_time_ns();
-    if (io > 0 && host().headless()) host().spend_ns(io);
+    if (io > 0) host().spend_ns(io);
 }
 
 int64_t now_ns() {

@@ -26,6 +26,7 @@ std::vector<Range>& ranges() {
 bool g_log_on = false;
 // Machine time spent on the I/O bus since the clock last took it.
 int64_t g_io_ns = 0;
+uint64_t g_port_writes = 0;
 std::vector<inspect::PortWrite>& log() {
     static std::vector<inspect::PortWrite> list;
     return list;
@@ -47,6 +48,8 @@ void ports_reset() {
     g_io_ns = 0;
 }
 
+uint64_t port_writes() { return g_port_writes; }
+
 int64_t take_io_time_ns() {
     const int64_t t = g_io_ns;
     g_io_ns = 0;
@@ -64,6 +67,7 @@ uint8_t inb(uint16_t port) {
 void outb(uint16_t port, uint8_t value) {
     ensure_booted();
     g_io_ns += IO_CYCLE_NS;
+    ++g_port_writes;
     if (g_log_on) log().push_back({port, value});
     if (port >= VGA_FIRST_PORT && port <= VGA_LAST_PORT) {
         vga_port_write(port, value);

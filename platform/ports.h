@@ -7,15 +7,20 @@
 
 namespace pc {
 
-// Machine time of one port access: an 8-bit ISA I/O cycle. Headless, port
-// I/O moves the virtual clock by this much, which is what paces DAC uploads
-// against the retrace.
+// Machine time of one port access: an 8-bit ISA I/O cycle. Port I/O moves
+// the machine clock by this much, which is what paces DAC uploads against
+// the retrace.
 constexpr int64_t IO_CYCLE_NS = 1000;
 
 uint8_t inb(uint16_t port);
 void outb(uint16_t port, uint8_t value);
 // A word write: low byte to port, high byte to port + 1 (index/data pairs).
 void outw(uint16_t port, uint16_t value);
+
+// Number of port writes since the program started (never reset): a loop
+// that writes no port is only watching, which the window host uses to let
+// an idle loop sleep.
+uint64_t port_writes();
 
 // Other devices attach their ports here; the VGA range 3C0h-3DFh is built in.
 using PortRead = std::function<uint8_t(uint16_t port)>;

@@ -23,12 +23,12 @@ struct Speaker {
     uint32_t reload = PIT_FULL_COUNT;
     uint8_t mode = PIT_MODE_SQUARE;
     int64_t wave_origin_ns = 0;  // the square wave starts its high half here
-    int64_t last_change_ns = 0;
 
     int64_t cursor_ns = 0;    // integrated up to here
     int64_t sample = 0;       // output sample the cursor lies in
     double sample_acc = 0;    // integral of the level over [start of sample, cursor), in ns
-    float lowpass = 0;        // the cone's filtered position
+    float stage1 = 0;         // the cone's position after the first low-pass stage
+    float stage2 = 0;         // ... and after the second
     std::deque<float> ready;  // finished samples starting at index ready_first
     int64_t ready_first = 0;
 };
@@ -83,9 +83,10 @@ void advance(int64_t t_ns) {
         s.cursor_ns = seg_end;
         if (seg_end < end) break;
         const float level = float(s.sample_acc / double(end - start));
-        s.lowpass += lowpass_alpha() * (level - s.lowpass);
+        s.stage1 += lowpass_alpha() * (level - s.stage1);
+        s.stage2 += lowpass_alpha() * (s.stage1 - s.stage2);
         if (s.ready.empty()) s.ready_first = s.sample;
-        s.ready.push_back(s.lowpass);
+        s.ready.push_back(s.stage2);
         s.sample_acc = 0;
         ++s.sample;
     }
@@ -111,7 +112,6 @@ int64_t stamp(int64_t t_ns) {
     Speaker& s = spk();
     if (t_ns < s.cursor_ns) t_ns = s.cursor_ns;
     advance(t_ns);
-    s.last_change_ns = t_ns;
     return t_ns;
 }
 }  // namespace
@@ -120,7 +120,6 @@ void speaker_install(int64_t now_ns) {
     Speaker& s = spk();
     s = Speaker{};
     s.cursor_ns = now_ns;
-    s.last_change_ns = now_ns;
     s.wave_origin_ns = now_ns;
     s.sample = audio_sample_at(now_ns);
     s.sample_acc = 0;
@@ -137,6 +136,7 @@ void speaker_port_b(int64_t t_ns, uint8_t value) {
     if (gate && !s.gate) s.wave_origin_ns = t_ns;
     s.gate = gate;
     s.data = data;
+    audio_wake();
 }
 
 void speaker_timer2(int64_t t_ns, uint32_t reload, uint8_t mode) {
@@ -145,6 +145,7 @@ void speaker_timer2(int64_t t_ns, uint32_t reload, uint8_t mode) {
     s.reload = reload;
     s.mode = mode;
     s.wave_origin_ns = t_ns;
+    audio_wake();
 }
 
 bool speaker_timer2_output(int64_t t_ns) {
@@ -154,6 +155,5 @@ bool speaker_timer2_output(int64_t t_ns) {
     return x - std::floor(x) < 0.5;
 }
 
-int64_t speaker_last_change_ns() { return spk().last_change_ns; }
 
 }  // namespace pc

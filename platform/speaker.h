@@ -9,7 +9,9 @@
 // clock; the level signal (0 = cone at rest, 1 = pulled in) is integrated
 // exactly over each output sample period (a box filter, so a pulse train
 // far above the sample rate turns into its mean level) and then smoothed by
-// a one-pole low-pass that stands for the inertia of the cone.
+// two one-pole low-passes that stand for the inertia of the cone and its
+// small enclosure: the carrier of pulse-width speech (10-30 kHz) is
+// damped to a faint hiss while the speech band and the tones pass.
 //
 // Invariants: changes arrive in clock order; the speaker has rendered every
 // sample whose period ends at or before the last change it was given.
@@ -20,8 +22,8 @@ namespace pc {
 
 // Output sample value of a cone held fully in, as a fraction of full scale.
 constexpr float SPEAKER_GAIN = 0.4f;
-// Corner frequency of the cone's low-pass.
-constexpr double SPEAKER_LOWPASS_HZ = 7000.0;
+// Corner frequency of each of the two low-pass stages.
+constexpr double SPEAKER_LOWPASS_HZ = 6000.0;
 
 // Puts the speaker at rest (gate and data off, channel 2 in mode 3 with a
 // full count) as of machine time now_ns and registers it with the mixer.
@@ -36,9 +38,5 @@ void speaker_timer2(int64_t t_ns, uint32_t reload, uint8_t mode);
 
 // Level of channel 2's output at t_ns (used for the port 61h read-back bit).
 bool speaker_timer2_output(int64_t t_ns);
-
-// Machine time of the last change of the speaker's inputs (the window host
-// does not treat a loop that keeps changing them as idle).
-int64_t speaker_last_change_ns();
 
 }  // namespace pc

@@ -178,7 +178,8 @@ void write_control(uint8_t value) {
 
 uint8_t pit_read(uint16_t port) {
     poll(PORT_READ_NS);
-    if (port == PIT_CONTROL) return 0xFF;  // write only
+    constexpr uint8_t BUS_FLOATS_HIGH = 0xFF;
+    if (port == PIT_CONTROL) return BUS_FLOATS_HIGH;  // write only
     return read_count(port - PIT_CHANNEL0);
 }
 

@@ -88,6 +88,7 @@ TEST_F(ConsoleText, CharactersCp437LacksAndBrokenUtf8BecomeTheReplacement) {
     EXPECT_EQ(utf8_to_cp437("1€ \xC3 x"), "1? ? x");
     EXPECT_EQ(utf8_to_cp437("\xE2\x82"), "?");
     EXPECT_EQ(utf8_to_cp437("€", '#'), "#");
+    EXPECT_EQ(utf8_to_cp437("a\xF0\x9F\x98\x80" "b"), "a?b");  // a four-byte character is one replacement
     EXPECT_EQ(utf8_to_cp437("β"), cp({0xE1}));  // typed Greek beta for the sharp s
 }
 

@@ -31,7 +31,7 @@ struct FakeRealTime : RealTime {
 
 struct Loop {
     FakeRealTime real;
-    int64_t output_change = 0;
+    uint64_t output_change = 0;
     bool output_changes_every_poll = false;
     PacedClock clock{real, MachineView{[this] { return next_due(); }, [this] { return output_change; }}};
     int64_t polls = 0;
@@ -85,7 +85,7 @@ TEST(PacedClock, PacingKeepsAFastLoopAtRealTimeWithoutSkippingMachineTime) {
     EXPECT_GT(l.real.slept, SECOND / 4);
 }
 
-TEST(PacedClock, LoopThatKeepsChangingTheSpeakerIsNotIdle) {
+TEST(PacedClock, LoopThatKeepsWritingPortsIsNotIdle) {
     Loop l;
     l.output_changes_every_poll = true;
     l.run(SECOND, 100, 1000);
@@ -112,7 +112,7 @@ TEST(PacedClock, InputEndsTheIdleSleepAtOnce) {
 
 TEST(PacedClock, WaitJumpsToTheDeadlineAndSleepsInRealTime) {
     FakeRealTime real;
-    PacedClock clock{real, MachineView{[] { return INT64_MAX; }, [] { return int64_t(0); }}};
+    PacedClock clock{real, MachineView{[] { return INT64_MAX; }, [] { return uint64_t(0); }}};
     clock.sleep_until(250 * MS);
     EXPECT_EQ(clock.now(), 250 * MS);
     EXPECT_EQ(real.t, 250 * MS - MAX_AHEAD_NS);

@@ -77,65 +77,81 @@ int64_t cpu_ns() {
     auto ns = [](const timeval& t) { return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_usec) * 1000; };
     return ns(u.ru_utime) + ns(u.ru_stime);
 }
-}  // namespace
 
-// A program waiting for a key in a poll loop, with a 70 Hz retrace that
-// scans out and presents a 320 x 200 frame, must not burn a core. Needs a
-// display and takes 10 s of wall time, so it runs only on request:
-//   xvfb-run -a build/tests/test_platform --gtest_also_run_disabled_tests --gtest_filter='*IdleKeyWait*'
-TEST(HostSdl, DISABLED_IdleKeyWaitUsesUnderThreePercentOfACore) {
+// The machine in a real window, in mode 13h: the VGA's retrace task scans
+// out and presents every frame. Null (the test skips) without a display.
+bool start_window_machine() {
     auto h = make_sdl_host();
-    if (!h) GTEST_SKIP() << "no display";
+    if (!h) return false;
     set_host(std::move(h));
     inspect::reset_machine();
     forget_window();
     ensure_window();
-    constexpr int64_t FRAME_NS = 14285714;  // 70 Hz
-    static int frames_presented = 0;
-    // Stands for the retrace task: a scan-out (palette indexes through a
-    // 256-colour table into RGB) and the presentation, 70 times a second.
-    static Frame f;
-    f.width = 320;
-    f.height = 200;
-    f.index.resize(320 * 200);
-    f.rgb.resize(320 * 200 * 3);
-    for (size_t i = 0; i < f.index.size(); ++i) f.index[i] = uint8_t(i * 7);
-    add_task(now_ns() + FRAME_NS, [](int64_t t) {
-        if (host().wants_frame()) {
-            uint8_t palette[256][3];
-            for (int c = 0; c < 256; ++c) palette[c][0] = palette[c][1] = palette[c][2] = uint8_t(c);
-            uint8_t* out = f.rgb.data();
-            for (uint8_t v : f.index) {
-                out[0] = palette[v][0];
-                out[1] = palette[v][1];
-                out[2] = palette[v][2];
-                out += 3;
-            }
-            host().present(f);
-            ++frames_presented;
-        }
-        return t + FRAME_NS;
-    });
-    static bool key = false;
-    set_event_sink(HostEvent::Type::Key, [](const HostEvent&) { key = true; });
-    constexpr int64_t KEY_CHECK_NS = 1000;
-    const auto wall0 = std::chrono::steady_clock::now();
-    const int64_t cpu0 = cpu_ns();
-    const int64_t machine0 = now_ns();
-    int64_t polls = 0;
-    while (!key && std::chrono::steady_clock::now() - wall0 < std::chrono::seconds(10)) {
-        poll(KEY_CHECK_NS);
-        ++polls;
-    }
-    const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double cpu_share = double(cpu_ns() - cpu0) / 1e9 / wall_s;
-    const double machine_s = double(now_ns() - machine0) / 1e9;
-    std::printf("idle key wait: %.2f s wall, %.2f s machine, %lld polls, %d frames, CPU %.2f %% of a core\n", wall_s,
-                machine_s, (long long)polls, frames_presented, 100.0 * cpu_share);
-    EXPECT_LT(cpu_share, 0.03);
-    EXPECT_NEAR(machine_s, wall_s, 0.05);
-    EXPECT_GT(frames_presented, 600);  // the picture kept coming at about 70 Hz
+    Regs r;
+    r.ax = 0x0013;
+    intr(0x10, r);
+    return true;
+}
+
+void back_to_headless() {
     set_host(make_headless_host());
     inspect::reset_machine();
     forget_window();
+}
+
+struct Usage {
+    std::chrono::steady_clock::time_point wall0 = std::chrono::steady_clock::now();
+    int64_t cpu0 = cpu_ns();
+    int64_t machine0 = now_ns();
+    double wall_s() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(); }
+    double cpu_share() const { return double(cpu_ns() - cpu0) / 1e9 / wall_s(); }
+    double machine_s() const { return double(now_ns() - machine0) / 1e9; }
+    bool running(int seconds) const { return std::chrono::steady_clock::now() - wall0 < std::chrono::seconds(seconds); }
+};
+}  // namespace
+
+// A program waiting for a key in a BIOS key-check loop must not burn a core.
+// Needs a display and takes 10 s of wall time, so it runs only on request:
+//   xvfb-run -a build/tests/test_platform --gtest_also_run_disabled_tests --gtest_filter='*Idle*'
+TEST(HostSdl, DISABLED_IdleKeyCheckLoopUsesUnderThreePercentOfACore) {
+    if (!start_window_machine()) GTEST_SKIP() << "no display";
+    constexpr uint16_t KB_CHECK = 0x0100;
+    constexpr uint16_t FLAG_ZERO = 0x40;
+    Usage u;
+    int64_t checks = 0;
+    bool key = false;
+    while (!key && u.running(10)) {
+        Regs r;
+        r.ax = KB_CHECK;
+        intr(0x16, r);
+        key = !(r.flags & FLAG_ZERO);
+        ++checks;
+    }
+    std::printf("idle key check loop: %.2f s wall, %.2f s machine, %lld checks, CPU %.2f %% of a core\n", u.wall_s(),
+                u.machine_s(), (long long)checks, 100.0 * u.cpu_share());
+    EXPECT_LT(u.cpu_share(), 0.03);
+    EXPECT_NEAR(u.machine_s(), u.wall_s(), 0.05);
+    back_to_headless();
+}
+
+// A loop waiting for the vertical retrace (the game's frame wait) sleeps
+// between retraces and still sees every one of them.
+TEST(HostSdl, DISABLED_IdleRetraceWaitSeesEveryRetraceAndSleeps) {
+    if (!start_window_machine()) GTEST_SKIP() << "no display";
+    constexpr uint8_t VRETRACE = 0x08;
+    Usage u;
+    int retraces = 0;
+    while (u.running(10)) {
+        while (inb(STATUS_1) & VRETRACE) {
+        }
+        while (!(inb(STATUS_1) & VRETRACE)) {
+        }
+        ++retraces;
+    }
+    const double expected = u.machine_s() * inspect::refresh_hz();
+    std::printf("retrace wait loop: %.2f s wall, %.2f s machine, %d retraces of %.0f, %.2f Hz, CPU %.2f %% of a core\n",
+                u.wall_s(), u.machine_s(), retraces, expected, inspect::refresh_hz(), 100.0 * u.cpu_share());
+    EXPECT_NEAR(retraces, expected, 2.0);
+    EXPECT_LT(u.cpu_share(), 0.03);
+    back_to_headless();
 }

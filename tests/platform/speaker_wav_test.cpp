@@ -17,6 +17,7 @@ using namespace pc;
 
 namespace {
 constexpr int64_t SECOND_NS = 1000000000;
+constexpr int64_t MS_NS = 1000000;
 constexpr double FULL_SCALE = 32767.0;
 
 class SpeakerWav : public ::testing::Test {
@@ -60,6 +61,17 @@ double measured_hz(const std::vector<int16_t>& s, size_t from, size_t to) {
         }
     }
     return crossings < 2 ? 0 : (crossings - 1) * double(AUDIO_RATE_HZ) / (last - first);
+}
+
+// Amplitude (as a cone level, 0..1) of the component at hz: one DFT bin.
+double amplitude_at(const std::vector<int16_t>& s, size_t from, size_t to, double hz) {
+    double re = 0, im = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double phase = 2 * M_PI * hz * double(i) / AUDIO_RATE_HZ;
+        re += s[i] * std::cos(phase);
+        im -= s[i] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / double(to - from) / (FULL_SCALE * SPEAKER_GAIN);
 }
 
 double mean_level(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -196,4 +208,55 @@ TEST(SpeakerWavEnv, AudioOutVariableRecordsAndTheFileIsCompleteAtExit) {
     EXPECT_NEAR(double(w.samples.size()), AUDIO_RATE_HZ / 2.0, AUDIO_RATE_HZ * 0.03);
     EXPECT_NEAR(measured_hz(w.samples, 100, w.samples.size() - 100), 440.0, 1.0);
     std::remove(path.c_str());
+}
+
+// Speech as the game plays it: per 8-bit sample s, the data line low for a
+// time proportional to s and high for the rest of the period, gate off. A
+// 500 Hz sine sampled at 16 kHz must come out as a 500 Hz tone whose swing
+// is the sine's (the level is high for (255 - s) / 255 of each period), and
+// the 16 kHz pulse carrier must be damped well below it.
+TEST_F(SpeakerWav, PulseWidthSpeechOfASineComesOutAsThatSine) {
+    constexpr double SAMPLE_HZ = 16000, TONE_HZ = 500, SWING = 100;  // s = 128 + 100 sin
+    constexpr int SAMPLES = 16000;                                   // one second
+    const double step_ns = 1e9 / SAMPLE_HZ / 255.0;
+    const int64_t start = now_ns();
+    double t = double(start);
+    for (int i = 0; i < SAMPLES; ++i) {
+        const int s = int(std::lround(128 + SWING * std::sin(2 * M_PI * TONE_HZ * i / SAMPLE_HZ)));
+        outb(SYSTEM_PORT_B, 0);
+        t += s * step_ns;
+        wait_until(int64_t(t));
+        outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
+        t += (255 - s) * step_ns;
+        wait_until(int64_t(t));
+    }
+    outb(SYSTEM_PORT_B, 0);
+    const WavData w = finish();
+    const size_t from = 500, to = AUDIO_RATE_HZ - 500;
+    ASSERT_GT(w.samples.size(), to);
+    const double expected = SWING / 255.0;  // the level's swing
+    EXPECT_NEAR(amplitude_at(w.samples, from, to, TONE_HZ), expected, 0.05 * expected);
+    EXPECT_NEAR(mean_level(w.samples, from, to), 127.0 / 255.0, 0.01);
+    // Nothing else of note: no neighbouring tone, the pulse carrier damped.
+    for (double hz : {250.0, 400.0, 600.0, 1000.0, 3000.0})
+        EXPECT_LT(amplitude_at(w.samples, from, to, hz), 0.05 * expected) << hz;
+    EXPECT_LT(amplitude_at(w.samples, from, to, SAMPLE_HZ), 0.2 * expected);
+}
+
+// In silence the mixer looks in rarely; a tone that starts is mixed at the
+// usual pace at once, so it reaches the sound device without delay.
+TEST_F(SpeakerWav, SoundStartingInSilenceIsMixedWithinOneMixPeriod) {
+    wait_until(now_ns() + 3 * AUDIO_QUIET_MIX_PERIOD_NS / 2);  // settle into the quiet pace
+    const int64_t start = now_ns();
+    tone(2712);
+    wait_until(start + AUDIO_MIX_PERIOD_NS + AUDIO_MIX_PERIOD_NS / 4);
+    EXPECT_GE(audio_mixed_until(), audio_sample_at(start + AUDIO_MIX_PERIOD_NS));
+    // Silence again: the mixer goes back to its slow pace.
+    off();
+    wait_until(now_ns() + AUDIO_QUIET_MIX_PERIOD_NS);  // the cone has come to rest
+    const int64_t before = audio_mixed_until();
+    while (audio_mixed_until() == before) wait_until(now_ns() + MS_NS);  // a mix just happened
+    const int64_t after_mix = audio_mixed_until();
+    wait_until(now_ns() + 3 * AUDIO_MIX_PERIOD_NS);
+    EXPECT_EQ(audio_mixed_until(), after_mix);
 }

@@ -1,0 +1,71 @@
+// The window host's sound buffer between the machine and the audio device.
+//
+// The machine queues blocks as its clock passes; the device's thread pulls
+// fixed blocks. Playing starts once AUDIO_PRIME_SAMPLES are queued (that
+// much latency absorbs the jitter of the machine's polls) and again after
+// the buffer ran dry; beyond AUDIO_MAX_SAMPLES the oldest are dropped back to
+// the prime level (the machine fell behind). Silence is queued only behind
+// sound that is still waiting to play (so a short sound gets played to its
+// end), never into an empty buffer, where it would only delay the next sound.
+//
+// Invariant: every member is touched only under the mutex.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace pc {
+
+constexpr size_t AUDIO_RING_SAMPLES = 1 << 16;
+constexpr size_t AUDIO_PRIME_SAMPLES = 2048;  // about 46 ms
+constexpr size_t AUDIO_MAX_SAMPLES = 8192;    // about 186 ms
+
+class AudioRing {
+public:
+    // Machine side: a block of samples as it was mixed.
+    void push(const int16_t* s, size_t n) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (size_ == 0 && std::all_of(s, s + n, [](int16_t v) { return v == 0; })) return;
+        if (n > AUDIO_MAX_SAMPLES) {  // only the newest part can matter
+            s += n - AUDIO_PRIME_SAMPLES;
+            n = AUDIO_PRIME_SAMPLES;
+        }
+        if (size_ + n > AUDIO_MAX_SAMPLES) {  // running late: drop the oldest, keep the latency
+            const size_t d = std::min(size_ + n - AUDIO_PRIME_SAMPLES, size_);
+            head_ = (head_ + d) % buf_.size();
+            size_ -= d;
+        }
+        for (size_t i = 0; i < n; ++i) buf_[(head_ + size_ + i) % buf_.size()] = s[i];
+        size_ += n;
+    }
+
+    // Device side: fills out with n samples (silence where there are none).
+    void pull(int16_t* out, size_t n) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!primed_ && size_ >= AUDIO_PRIME_SAMPLES) primed_ = true;
+        size_t k = 0;
+        if (primed_) {
+            k = std::min(n, size_);
+            for (size_t i = 0; i < k; ++i) out[i] = buf_[(head_ + i) % buf_.size()];
+            head_ = (head_ + k) % buf_.size();
+            size_ -= k;
+            if (size_ == 0) primed_ = false;  // ran dry: build the latency up again
+        }
+        std::fill(out + k, out + n, int16_t(0));
+    }
+
+    size_t queued() {
+        std::lock_guard<std::mutex> lock(m_);
+        return size_;
+    }
+
+private:
+    std::mutex m_;
+    std::vector<int16_t> buf_ = std::vector<int16_t>(AUDIO_RING_SAMPLES);
+    size_t head_ = 0;  // next sample to play
+    size_t size_ = 0;
+    bool primed_ = false;
+};
+
+}  // namespace pc

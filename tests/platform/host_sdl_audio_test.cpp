@@ -1,0 +1,77 @@
+// The window host's sound buffer: priming, falling behind, running dry, and
+// what happens to silence.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "platform/host_sdl_audio.h"
+
+using namespace pc;
+
+namespace {
+constexpr size_t DEVICE_BLOCK = 512;
+constexpr size_t MIX_BLOCK = 882;  // 20 ms of machine time
+
+std::vector<int16_t> ramp(size_t n, int16_t first) {
+    std::vector<int16_t> v(n);
+    std::iota(v.begin(), v.end(), first);
+    return v;
+}
+std::vector<int16_t> pull(AudioRing& r, size_t n = DEVICE_BLOCK) {
+    std::vector<int16_t> out(n, -1);
+    r.pull(out.data(), n);
+    return out;
+}
+}  // namespace
+
+TEST(AudioRing, PlaysNothingUntilThePrimeLevelIsQueued) {
+    AudioRing r;
+    const auto a = ramp(AUDIO_PRIME_SAMPLES - 100, 1);
+    r.push(a.data(), a.size());
+    for (int16_t v : pull(r)) ASSERT_EQ(v, 0);
+    EXPECT_EQ(r.queued(), a.size());  // nothing was taken
+    const auto b = ramp(100, int16_t(a.size() + 1));
+    r.push(b.data(), b.size());
+    const auto out = pull(r);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], int16_t(i + 1));
+}
+
+TEST(AudioRing, FallingBehindDropsTheOldestBackToThePrimeLevel) {
+    AudioRing r;
+    int16_t next = 1;
+    for (int i = 0; i < 12; ++i) {  // 12 blocks, nobody pulling
+        const auto b = ramp(MIX_BLOCK, next);
+        next = int16_t(next + MIX_BLOCK);
+        r.push(b.data(), b.size());
+        ASSERT_LE(r.queued(), AUDIO_MAX_SAMPLES);
+    }
+    // What is left is the newest sound, ending with the last sample pushed.
+    const size_t left = r.queued();
+    const auto out = pull(r, left);
+    EXPECT_EQ(out.back(), int16_t(next - 1));
+    for (size_t i = 1; i < out.size(); ++i) ASSERT_EQ(out[i], int16_t(out[i - 1] + 1));
+}
+
+TEST(AudioRing, RunningDryPrimesAgainBeforePlaying) {
+    AudioRing r;
+    const auto a = ramp(AUDIO_PRIME_SAMPLES, 1);
+    r.push(a.data(), a.size());
+    pull(r, AUDIO_PRIME_SAMPLES);  // all played
+    const auto b = ramp(DEVICE_BLOCK, 100);
+    r.push(b.data(), b.size());
+    for (int16_t v : pull(r)) ASSERT_EQ(v, 0);  // too little to start again
+}
+
+TEST(AudioRing, SilenceIsDroppedWhenEmptyButPadsAShortSoundSoItPlays) {
+    AudioRing r;
+    const std::vector<int16_t> quiet(MIX_BLOCK, 0);
+    r.push(quiet.data(), quiet.size());
+    EXPECT_EQ(r.queued(), 0u);
+    const auto blip = ramp(300, 1);  // a sound shorter than the prime level
+    r.push(blip.data(), blip.size());
+    r.push(quiet.data(), quiet.size());
+    r.push(quiet.data(), quiet.size());
+    const auto out = pull(r);
+    for (size_t i = 0; i < blip.size(); ++i) ASSERT_EQ(out[i], blip[i]);
+}

@@ -7,18 +7,17 @@
 #include "X_Triangle.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
+#include "Planor.h"
+#include "X_Box.h"
 #include "X_Const.h"
 #include "platform/pc.h"
 
 namespace X_Triangle {
 
 namespace {
-constexpr std::array<uint8_t, 4> LEFT_MASK = {0x0F, 0x0E, 0x0C, 0x08};
-constexpr std::array<uint8_t, 4> RIGHT_MASK = {0x0F, 0x01, 0x03, 0x07};
-constexpr uint8_t ALL_PLANES = 0x0F;
+using planar::ALL_PLANES;
 
 void set_map_mask(uint8_t mask) { pc::outb(pc::SC_DATA, mask); }
 
@@ -115,18 +114,18 @@ void fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3
 }  // namespace
 
 void FillSpan(int16_t x1, int16_t x2, int16_t y, uint8_t Color, uint16_t Base) {
-    const int clip_left = int(ClipLeft) * 4;
-    const int clip_right = int(ClipRight) * 4;
+    const int clip_left = int(ClipLeft) * planar::PIXELS_PER_BYTE;
+    const int clip_right = int(ClipRight) * planar::PIXELS_PER_BYTE;
     if (x2 < x1 || y < int(ClipTop) || y > int(ClipBottom) || x1 > clip_right || x2 < clip_left)
         return;
     const int right = std::min<int>(x2, clip_right);
     const int left = std::max<int>(x1, clip_left);
     if (right <= left) return;
 
-    uint16_t offset = uint16_t(Base + y * BytesPerLine + (left >> 2));
-    const uint8_t left_mask = LEFT_MASK[left & 3];
-    const uint8_t right_mask = RIGHT_MASK[right & 3];
-    const int n = ((right - 1) - (left & ~3)) >> 2;
+    uint16_t offset = uint16_t(Base + y * BytesPerLine + (left >> planar::BYTE_OF_X_SHIFT));
+    const uint8_t left_mask = LEFT_MASKS[left & planar::PLANE_OF_X];
+    const uint8_t right_mask = RIGHT_MASKS[right & planar::PLANE_OF_X];
+    const int n = ((right - 1) - (left & ~int(planar::PLANE_OF_X))) >> planar::BYTE_OF_X_SHIFT;
     if (n == 0) {
         set_map_mask(left_mask & right_mask);
         pc::vga_write(offset, Color);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bios_fonts.h"
+#include "png_picture.h"
 #include "program_runner.h"
 
 namespace {
@@ -38,10 +39,7 @@ const std::array<ModeSize, 14> MODE_SIZES = {{{0, 320, 200},
                                               {12, 256, 200},
                                               {13, 256, 240}}};
 
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using testpng::Rgb;  // red, green, blue
 
 uint8_t dac_to_8bit(int v) { return uint8_t((v * 255 + 31) / 63); }
 
@@ -148,25 +146,9 @@ Model screen_with_mouse(int w, int h, int mx, int my, int buttons, bool with_cur
 
 // --- screenshots ---
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const size_t i = size_t(y * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
+using testpng::Picture;
 
-bool read_png(const fs::path& path, Picture& pic) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGB;
-    pic.width = int(img.width);
-    pic.height = int(img.height);
-    pic.rgb.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr) != 0;
-}
+bool read_png(const fs::path& path, Picture& pic) { return testpng::read_png(path.string(), pic); }
 
 // Pixels of the picture that differ from the model; the first few described.
 int mismatches(const Picture& pic, const Model& m, std::string& first) {
@@ -177,8 +159,8 @@ int mismatches(const Picture& pic, const Model& m, std::string& first) {
             if (want == got) continue;
             if (++n <= 5)
                 first += " (" + std::to_string(x) + "," + std::to_string(y) + ") wants colour " +
-                         std::to_string(m.at(x, y)) + " got rgb " + std::to_string(got.r) + "," +
-                         std::to_string(got.g) + "," + std::to_string(got.b) + ";";
+                         std::to_string(m.at(x, y)) + " got rgb " + std::to_string(got[0]) + "," +
+                         std::to_string(got[1]) + "," + std::to_string(got[2]) + ";";
         }
     return n;
 }

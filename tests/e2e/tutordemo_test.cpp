@@ -16,6 +16,7 @@
 #include "X_Palette.h"
 #include "Planor.h"
 #include "platform/inspect.h"
+#include "png_picture.h"
 #include "program_runner.h"
 
 namespace {
@@ -25,39 +26,13 @@ namespace fs = std::filesystem;
 const std::string BREAK_LINE = "He, what`s going on ? Do you like DOS more than Mode X ?";
 const std::string MENU_END_LINE = "   End    : Anytime with Ctrl+Break or now with ESC";
 
-using Rgb = std::array<uint8_t, 3>;
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const size_t i = (size_t(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Pixels of colour c in x1 <= x < x2, y1 <= y < y2.
-    int count(Rgb c, int x1, int y1, int x2, int y2) const {
-        int n = 0;
-        for (int y = y1; y < y2; ++y)
-            for (int x = x1; x < x2; ++x) n += at(x, y) == c;
-        return n;
-    }
-    int count_not(Rgb c, int x1, int y1, int x2, int y2) const {
-        return (x2 - x1) * (y2 - y1) - count(c, x1, y1, x2, y2);
-    }
-};
+using testpng::Rgb;
+using Png = testpng::Picture;
 
 // Reads a PNG as 8-bit RGB; width 0 if it cannot be read.
 Png read_png(const fs::path& path) {
     Png p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return p;
-    p.width = int(image.width);
-    p.height = int(image.height);
-    p.rgb = std::move(buf);
+    testpng::read_png(path.string(), p);
     return p;
 }
 

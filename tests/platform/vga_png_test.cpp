@@ -9,27 +9,15 @@
 #include "platform/inspect.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
+#include "png_picture.h"
 #include "vga_test_util.h"
 
 using namespace pc;
 using namespace vgatest;
 
 namespace {
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool read_png(const std::string& path, Picture& pic) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGB;
-    pic.width = int(img.width);
-    pic.height = int(img.height);
-    pic.rgb.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr) != 0;
-}
+using testpng::Picture;
+using testpng::read_png;
 
 std::string temp_path(const std::string& name) {
     return (std::filesystem::path(::testing::TempDir()) / name).string();

@@ -7,7 +7,6 @@
 // same process and reports the ratio as the counter "x_baseline".
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "X_Bitmap.h"
 #include "X_Const.h"
 #include "X_Gif.h"
+#include "bench_ratio.h"
 #include "platform/inspect.h"
 
 #if PLANOR_BENCH_GIFLIB
@@ -30,7 +30,6 @@ constexpr int SPRITE = 64;
 constexpr int SPRITE_W4 = SPRITE / 4;
 constexpr Word AT_X = 101, AT_Y = 40;  // not on a byte column: the planes wrap
 
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 void fresh_mode() {
@@ -91,18 +90,10 @@ void linear_blit_masked() {
     benchmark::ClobberMemory();
 }
 
+// The draw against its baseline; throughput in sprite pixels.
 template <typename Body, typename Base>
 void run_against(benchmark::State& state, Body body, Base baseline, int64_t pixels) {
-    const auto t0 = Clock::now();
-    for (auto _ : state) body();
-    const auto t1 = Clock::now();
-    const auto n = state.iterations();
-    for (benchmark::IterationCount i = 0; i < n; ++i) baseline();
-    const auto t2 = Clock::now();
-    const double ours = std::chrono::duration<double>(t1 - t0).count();
-    const double base = std::chrono::duration<double>(t2 - t1).count();
-    state.counters["x_baseline"] = base > 0 ? ours / base : 0;
-    state.SetItemsProcessed(int64_t(n) * pixels);
+    state.SetItemsProcessed(bench::run_against(state, body, baseline) * pixels);
 }
 
 constexpr int64_t SPRITE_PIXELS = int64_t(SPRITE) * SPRITE;

@@ -4,11 +4,11 @@
 // reports the ratio as the counter "x_baseline" (1.0 = as fast as memset).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "Planor.h"
+#include "bench_ratio.h"
 #include "X_Box.h"
 #include "X_Const.h"
 #include "platform/inspect.h"
@@ -45,22 +45,12 @@ void memcpy_screen() {
     benchmark::ClobberMemory();
 }
 
-using Clock = std::chrono::steady_clock;
 
-// Runs body for the benchmark's iterations, then the baseline as often, and
-// reports throughput and the time ratio of the two.
+// The primitive against its baseline; throughput in screen bytes.
 template <typename Body, typename Base>
 void run_against(benchmark::State& state, Body body, Base baseline) {
-    const auto t0 = Clock::now();
-    for (auto _ : state) body();
-    const auto t1 = Clock::now();
-    const auto n = state.iterations();
-    for (benchmark::IterationCount i = 0; i < n; ++i) baseline();
-    const auto t2 = Clock::now();
-    const double vga = std::chrono::duration<double>(t1 - t0).count();
-    const double base = std::chrono::duration<double>(t2 - t1).count();
-    state.counters["x_baseline"] = base > 0 ? vga / base : 0;
-    state.SetBytesProcessed(int64_t(n) * int64_t(SCREEN_BYTES));
+    const int64_t n = bench::run_against(state, body, baseline);
+    state.SetBytesProcessed(n * int64_t(SCREEN_BYTES));
 }
 
 void BM_PutPixel_FullScreen(benchmark::State& state) {

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "Planor.h"
 #include "X_Triangle.h"
+#include "bench_ratio.h"
 #include "platform/inspect.h"
 
 namespace {
@@ -65,21 +65,18 @@ void BM_FillTriangle_Random(benchmark::State& state) {
     pc::inspect::reset_machine();
     x_set_mode(0, SCREEN_W);
     std::vector<uint8_t> buf(size_t(SCREEN_W) * SCREEN_H);
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
-    for (auto _ : state)
-        for (const Tri& t : tris) FillTriangle(t.c[0], t.c[1], t.c[2], t.c[3], t.c[4], t.c[5], t.colour);
-    const auto t1 = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-        for (const Tri& t : tris) linear_fill(buf, t);
-        benchmark::DoNotOptimize(buf.data());
-        benchmark::ClobberMemory();
-    }
-    const auto t2 = Clock::now();
-    const double vga = std::chrono::duration<double>(t1 - t0).count();
-    const double linear = std::chrono::duration<double>(t2 - t1).count();
-    state.counters["x_baseline"] = linear > 0 ? vga / linear : 0;
-    state.SetItemsProcessed(state.iterations() * TRIANGLES);
+    const int64_t n = bench::run_against(
+        state,
+        [&] {
+            for (const Tri& t : tris)
+                FillTriangle(t.c[0], t.c[1], t.c[2], t.c[3], t.c[4], t.c[5], t.colour);
+        },
+        [&] {
+            for (const Tri& t : tris) linear_fill(buf, t);
+            benchmark::DoNotOptimize(buf.data());
+            benchmark::ClobberMemory();
+        });
+    state.SetItemsProcessed(n * TRIANGLES);
 }
 BENCHMARK(BM_FillTriangle_Random)->Unit(benchmark::kMicrosecond);
 

@@ -6,15 +6,27 @@
 // the lowest free number is given out first, as DOS does. Only regular files
 // are opened: a directory or a device gives DosError::access_denied (this
 // also keeps a named pipe from blocking an open).
+//
+// Reads go through a read-ahead buffer that belongs to the handle, so copies
+// of one handle still share one position: the logical position is the host
+// descriptor's offset less the bytes read ahead and not yet taken. Every
+// operation other than a read first drops what was read ahead (seeking the
+// descriptor back), so writes, sizes and truncation see the logical position.
+// Two different handles on one file do not see each other's read-ahead: a
+// program that writes a file through one handle while reading it through
+// another may read old bytes.
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace pc {
 
@@ -24,8 +36,17 @@ constexpr DosHandle FIRST_FILE_HANDLE = 5;  // after the five standard devices
 constexpr DosHandle HANDLE_LIMIT = 255;     // the largest DOS handle table
 constexpr mode_t NEW_FILE_MODE = 0666;      // less the process's umask
 
-std::map<DosHandle, int>& handles() {
-    static std::map<DosHandle, int> table;
+constexpr size_t READ_AHEAD_BYTES = 4096;
+
+struct OpenFile {
+    int fd = -1;
+    std::vector<uint8_t> ahead;  // read from fd; [taken, size) not yet delivered
+    size_t taken = 0;
+    size_t left() const { return ahead.size() - taken; }
+};
+
+std::map<DosHandle, OpenFile>& handles() {
+    static std::map<DosHandle, OpenFile> table;
     return table;
 }
 
@@ -41,15 +62,37 @@ DosError from_errno(int err) {
     }
 }
 
-int host_fd(DosHandle h) {
+OpenFile* find_file(DosHandle h) {
     const auto it = handles().find(h);
-    return it == handles().end() ? -1 : it->second;
+    return it == handles().end() ? nullptr : &it->second;
+}
+
+// Gives back what was read ahead: the descriptor's offset becomes the logical
+// position again.
+bool drop_read_ahead(OpenFile& f) {
+    const size_t unread = f.left();
+    f.ahead.clear();
+    f.taken = 0;
+    return unread == 0 || ::lseek(f.fd, -off_t(unread), SEEK_CUR) >= 0;
+}
+
+// Reads from the descriptor until count bytes or the end; -1 on an error.
+ssize_t read_fd(int fd, uint8_t* p, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, p + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
 }
 
 DosError add_handle(int fd, DosHandle& handle) {
     for (DosHandle h = FIRST_FILE_HANDLE; h < HANDLE_LIMIT; ++h) {
         if (!handles().count(h)) {
-            handles()[h] = fd;
+            handles()[h].fd = fd;
             handle = h;
             return DosError::ok;
         }
@@ -107,34 +150,49 @@ DosError dos_create(const std::string& name, DosHandle& handle) {
 }
 
 DosError dos_close(DosHandle handle) {
-    const int fd = host_fd(handle);
-    if (fd < 0) return DosError::invalid_handle;
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    const int fd = f->fd;
     handles().erase(handle);
     return ::close(fd) == 0 ? DosError::ok : DosError::write_fault;
 }
 
 DosError dos_read(DosHandle handle, void* buf, size_t count, size_t& got) {
     got = 0;
-    const int fd = host_fd(handle);
-    if (fd < 0) return DosError::invalid_handle;
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
     auto* p = static_cast<uint8_t*>(buf);
     while (got < count) {
-        const ssize_t n = ::read(fd, p + got, count - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return DosError::read_fault;
-        if (n == 0) break;
-        got += size_t(n);
+        if (f->left() == 0) {
+            if (count - got >= READ_AHEAD_BYTES) {  // large reads bypass the buffer
+                const ssize_t n = read_fd(f->fd, p + got, count - got);
+                if (n < 0) return DosError::read_fault;
+                got += size_t(n);
+                break;
+            }
+            f->ahead.resize(READ_AHEAD_BYTES);
+            f->taken = 0;
+            const ssize_t n = read_fd(f->fd, f->ahead.data(), READ_AHEAD_BYTES);
+            f->ahead.resize(n < 0 ? 0 : size_t(n));
+            if (n < 0) return DosError::read_fault;
+            if (n == 0) break;
+        }
+        const size_t n = std::min(f->left(), count - got);
+        std::memcpy(p + got, f->ahead.data() + f->taken, n);
+        f->taken += n;
+        got += n;
     }
     return DosError::ok;
 }
 
 DosError dos_write(DosHandle handle, const void* buf, size_t count) {
-    const int fd = host_fd(handle);
-    if (fd < 0) return DosError::invalid_handle;
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    if (!drop_read_ahead(*f)) return DosError::write_fault;
     const auto* p = static_cast<const uint8_t*>(buf);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd, p + done, count - done);
+        const ssize_t n = ::write(f->fd, p + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return DosError::write_fault;
         done += size_t(n);
@@ -143,34 +201,53 @@ DosError dos_write(DosHandle handle, const void* buf, size_t count) {
 }
 
 DosError dos_seek(DosHandle handle, int64_t pos) {
-    const int fd = host_fd(handle);
-    if (fd < 0) return DosError::invalid_handle;
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
     if (pos < 0) return DosError::read_fault;
-    return ::lseek(fd, off_t(pos), SEEK_SET) < 0 ? DosError::read_fault : DosError::ok;
+    f->ahead.clear();
+    f->taken = 0;
+    return ::lseek(f->fd, off_t(pos), SEEK_SET) < 0 ? DosError::read_fault : DosError::ok;
 }
 
 DosError dos_tell(DosHandle handle, int64_t& pos) {
-    const int fd = host_fd(handle);
-    if (fd < 0) return DosError::invalid_handle;
-    const off_t p = ::lseek(fd, 0, SEEK_CUR);
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    const off_t p = ::lseek(f->fd, 0, SEEK_CUR);
     if (p < 0) return DosError::read_fault;
-    pos = p;
+    pos = int64_t(p) - int64_t(f->left());
     return DosError::ok;
 }
 
 DosError dos_size(DosHandle handle, int64_t& size) {
-    const int fd = host_fd(handle);
-    if (fd < 0) return DosError::invalid_handle;
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
     struct stat st {};
-    if (fstat(fd, &st) != 0) return DosError::read_fault;
+    if (fstat(f->fd, &st) != 0) return DosError::read_fault;
     size = st.st_size;
     return DosError::ok;
 }
 
-DosError dos_truncate(DosHandle handle) {
-    int64_t pos = 0;
+DosError dos_at_end(DosHandle handle, bool& at_end) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    if (f->left() > 0) {
+        at_end = false;
+        return DosError::ok;
+    }
+    int64_t pos = 0, size = 0;
     if (DosError e = dos_tell(handle, pos); e != DosError::ok) return e;
-    return ::ftruncate(host_fd(handle), off_t(pos)) == 0 ? DosError::ok : DosError::write_fault;
+    if (DosError e = dos_size(handle, size); e != DosError::ok) return e;
+    at_end = pos >= size;
+    return DosError::ok;
+}
+
+DosError dos_truncate(DosHandle handle) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    if (!drop_read_ahead(*f)) return DosError::write_fault;
+    const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+    if (pos < 0) return DosError::write_fault;
+    return ::ftruncate(f->fd, pos) == 0 ? DosError::ok : DosError::write_fault;
 }
 
 DosError dos_delete(const std::string& name) {
@@ -246,7 +323,12 @@ int64_t file_size(File& f) {
     return size;
 }
 
-bool file_eof(File& f) { return file_pos(f) >= file_size(f); }
+bool file_eof(File& f) {
+    check_open(f);
+    bool at_end = false;
+    check(f, dos_at_end(f.handle, at_end));
+    return at_end;
+}
 
 void file_truncate(File& f) {
     check_open(f);

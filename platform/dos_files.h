@@ -41,6 +41,8 @@ DosError dos_write(DosHandle handle, const void* buf, size_t count);
 DosError dos_seek(DosHandle handle, int64_t pos);
 DosError dos_tell(DosHandle handle, int64_t& pos);
 DosError dos_size(DosHandle handle, int64_t& size);
+// Whether the position is at (or past) the end of the file.
+DosError dos_at_end(DosHandle handle, bool& at_end);
 // Cuts the file at its current position.
 DosError dos_truncate(DosHandle handle);
 DosError dos_delete(const std::string& name);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 namespace pc {
 
@@ -136,7 +137,9 @@ DosError parse_path(const std::string& name, bool wild, DosPath& path) {
     while (start <= rest.size()) {
         size_t end = start;
         while (end < rest.size() && !is_separator(rest[end])) ++end;
-        const std::string part = rest.substr(start, end - start);
+        std::string part = rest.substr(start, end - start);
+        if (part != "." && part != "..")  // DOS drops trailing dots: "PIC." is PIC
+            while (!part.empty() && part.back() == '.') part.pop_back();
         if (part.empty()) return DosError::invalid_name;
         for (char c : part)
             if (is_forbidden(c)) return DosError::invalid_name;
@@ -174,6 +177,36 @@ bool host_exists(const std::string& path, bool& is_dir) {
     return true;
 }
 
+// The case-folded DOS names of the last directory listed, each with the first
+// host name in byte order that gives it. A hit is used only while the
+// directory's identity and change time are unchanged and the host entry still
+// exists; a miss always lists the directory again, so a new file is never
+// overlooked. This keeps opening every file of a large folder (the packer
+// does) from listing the folder once per file.
+struct FoldedDir {
+    std::string dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime {};
+    std::unordered_map<std::string, std::string> host_of;
+};
+
+bool same_state(const FoldedDir& c, const struct stat& st) {
+    return c.dev == st.st_dev && c.ino == st.st_ino && c.mtime.tv_sec == st.st_mtim.tv_sec &&
+           c.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+bool fold_dir(const std::string& dir, const struct stat& st, FoldedDir& c) {
+    std::vector<std::string> names;
+    if (!list_dir(dir, names)) return false;
+    c = FoldedDir{dir, st.st_dev, st.st_ino, st.st_mtim, {}};
+    for (const auto& n : names) {
+        std::string dos;
+        if (host_name_to_dos(n, dos)) c.host_of.emplace(fold_all(dos), n);  // keeps the first
+    }
+    return true;
+}
+
 // Finds the host entry of dir that a DOS component names: exact spelling
 // first, then the first case-insensitive match in byte order.
 bool find_entry(const std::string& dir, const std::string& part, std::string& host) {
@@ -183,15 +216,19 @@ bool find_entry(const std::string& dir, const std::string& part, std::string& ho
         host = exact;
         return true;
     }
-    std::vector<std::string> names;
-    if (!list_dir(dir, names)) return false;
+    static FoldedDir cache;
+    struct stat st {};
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
     const std::string want = fold_all(part);
-    for (const auto& n : names) {
-        std::string dos;
-        if (host_name_to_dos(n, dos) && fold_all(dos) == want) {
-            host = n;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool fresh = attempt == 1 || cache.dir != dir || !same_state(cache, st);
+        if (fresh && !fold_dir(dir, st, cache)) return false;
+        const auto it = cache.host_of.find(want);
+        if (it != cache.host_of.end() && host_exists(join(dir, it->second), is_dir)) {
+            host = it->second;
             return true;
         }
+        if (fresh) return false;
     }
     return false;
 }

@@ -5,6 +5,7 @@
 //  - names are CP437 bytes; on the host each component is stored in UTF-8;
 //  - `\` and `/` both separate components; a leading separator starts at the
 //    host's root; an empty component ("A\\B", a trailing `\`) is refused;
+//  - trailing dots of a component are dropped ("PIC." is PIC), as DOS does;
 //  - the drive prefix "C:" (either case) names the one drive and is dropped;
 //    any other drive letter is refused with DosError::invalid_drive;
 //  - each existing component is found in its directory case-insensitively

@@ -165,3 +165,15 @@ TEST_F(Bindall, AnUnwritableMasterIsAnIoErrorWithAClearLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out.find("Ok."), std::string::npos);
 }
+
+TEST_F(Bindall, PastThe1023rdFileTheRestAreSkippedWithoutAMessage) {
+    for (int i = 0; i < 1030; ++i) put("F" + std::to_string(10000 + i) + ".BIN", "z");
+    const Outcome r = bindall({"M.DAT", "*.bin"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 + 1023 + 1);
+    EXPECT_NE(r.out.find("Adding   F11022.BIN .\nOk.\n"), std::string::npos);
+    ASSERT_TRUE(OpenMasterFile("M.DAT"));
+    EXPECT_EQ(MasterCount(), 1023);
+    EXPECT_EQ(InMasterFile("F11023.BIN"), 0);
+    EXPECT_EQ(load("F11022.BIN"), "z");
+}

@@ -73,9 +73,17 @@ TEST_F(DosFiles, OpenFindsHostNamesCaseInsensitivelyThroughEitherSeparator) {
         const char* dos;
         const char* content;
     } cases[] = {
-        {"PALETTE.SCR", "pal"},     {"palette.scr", "pal"},    {"PaLeTtE.ScR", "pal"},
-        {"sub\\FILE.TXT", "sub file"}, {"SUB/file.txt", "sub file"}, {"C:PALETTE.SCR", "pal"},
-        {"c:sub\\file.txt", "sub file"}, {"DEEP\\ER\\X.BIN", "deep"}, {".\\SUB\\..\\palette.SCR", "pal"},
+        {"PALETTE.SCR", "pal"},
+        {"palette.scr", "pal"},
+        {"PaLeTtE.ScR", "pal"},
+        {"PALETTE.SCR.", "pal"},
+        {"C:PALETTE.SCR", "pal"},
+        {"sub\\FILE.TXT", "sub file"},
+        {"SUB/file.txt", "sub file"},
+        {"SUB.\\FILE.TXT", "sub file"},
+        {"c:sub\\file.txt", "sub file"},
+        {"DEEP\\ER\\X.BIN", "deep"},
+        {".\\SUB\\..\\palette.SCR", "pal"},
     };
     for (const auto& c : cases) {
         DosError e = DosError::ok;
@@ -192,6 +200,7 @@ TEST(DosWildcards, MatchAsDosMatchesNameAndExtensionApart) {
         {"*.p?m", "X.PM", false},         {"*.?", "X", true},
         {"LONGNAME12.TXT", "LONGNAME.TXT", true}, {"?????????.???", "ABCDEFGH.XYZ", true},
         {"*.*", "..", true},              {"*.pbm", "..", false},
+        {"*.", "NOEXT", true},            {"*.", "A.TXT", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dos_wildcard_match(c.mask, c.name), c.match) << c.mask << " vs " << c.name;
@@ -341,4 +350,71 @@ TEST_F(DosFiles, FileLevelFailuresThrowIoErrorNamingTheFile) {
     EXPECT_NE(file_open_read(f, "NONE.BIN"), DosError::ok);
     EXPECT_FALSE(f.is_open());
     EXPECT_THROW(file_create_or_fail(f, "NODIR\\X.BIN"), IoError);
+}
+
+TEST_F(DosFiles, ReadAheadNeverShowsInPositionsWritesOrTruncation) {
+    put("r.bin", "0123456789");
+    DosHandle h = 0;
+    ASSERT_EQ(dos_open("R.BIN", DosAccess::read_write, h), DosError::ok);
+    char buf[16] = {};
+    size_t got = 0;
+    ASSERT_EQ(dos_read(h, buf, 2, got), DosError::ok);
+    int64_t pos = 0;
+    ASSERT_EQ(dos_tell(h, pos), DosError::ok);
+    EXPECT_EQ(pos, 2);
+    bool end = true;
+    ASSERT_EQ(dos_at_end(h, end), DosError::ok);
+    EXPECT_FALSE(end);
+    ASSERT_EQ(dos_write(h, "ab", 2), DosError::ok);  // lands at 2, not after the read-ahead
+    ASSERT_EQ(dos_tell(h, pos), DosError::ok);
+    EXPECT_EQ(pos, 4);
+    ASSERT_EQ(dos_read(h, buf, 2, got), DosError::ok);
+    EXPECT_EQ(std::string(buf, got), "45");
+    ASSERT_EQ(dos_seek(h, 0), DosError::ok);
+    ASSERT_EQ(dos_read(h, buf, sizeof buf, got), DosError::ok);
+    EXPECT_EQ(std::string(buf, got), "01ab456789");
+    ASSERT_EQ(dos_at_end(h, end), DosError::ok);
+    EXPECT_TRUE(end);
+    ASSERT_EQ(dos_seek(h, 3), DosError::ok);
+    ASSERT_EQ(dos_read(h, buf, 1, got), DosError::ok);
+    EXPECT_EQ(buf[0], 'b');
+    ASSERT_EQ(dos_truncate(h), DosError::ok);  // at 4, after the byte just read
+    ASSERT_EQ(dos_close(h), DosError::ok);
+    EXPECT_EQ(get("r.bin"), "01ab");
+}
+
+TEST_F(DosFiles, SmallAndLargeReadsTogetherDeliverEveryByteOnce) {
+    std::string big;
+    for (int i = 0; i < 10000; ++i) big += char('a' + i % 26);
+    put("big.bin", big);
+    File f;
+    ASSERT_EQ(file_open_read(f, "BIG.BIN"), DosError::ok);
+    File copy = f;  // shares the handle and so the position
+    std::string got(10000, '\0');
+    block_read(f, got.data(), 1);
+    block_read(copy, got.data() + 1, 5000);
+    block_read(f, got.data() + 5001, 4999);
+    EXPECT_EQ(got, big);
+    EXPECT_TRUE(file_eof(copy));
+    EXPECT_EQ(file_pos(f), 10000);
+    file_close(f);
+}
+
+TEST_F(DosFiles, NamesAreFoundRightAfterTheFolderChanges) {
+    put("one.txt", "1");
+    EXPECT_EQ(read_dos("ONE.TXT"), "1");
+    put("two.txt", "2");  // at once, maybe within the same clock tick
+    EXPECT_EQ(read_dos("TWO.TXT"), "2");
+    fs::remove("one.txt");
+    put("One.txt", "new one");
+    EXPECT_EQ(read_dos("ONE.TXT"), "new one");
+    fs::remove("two.txt");
+    DosError e = DosError::ok;
+    read_dos("TWO.TXT", &e);
+    EXPECT_EQ(e, DosError::file_not_found);
+    fs::create_directory("sub");
+    put("sub/one.txt", "in sub");
+    fs::current_path("sub");  // same relative folder name, another folder
+    EXPECT_EQ(read_dos("ONE.TXT"), "in sub");
+    fs::current_path(dir_);
 }

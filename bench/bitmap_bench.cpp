@@ -1,0 +1,233 @@
+// Drawing speed of the bitmap forms on the emulated card - a 64 x 64 sprite
+// with about half its pixels transparent drawn as PBM, masked PBM, CBM, IBM
+// and masked IBM - each beside a plain linear-buffer blit of the same sprite
+// (row copies for the opaque forms, a per-pixel test for the transparent
+// ones). And the GIF decoder against the reference decoder on the same
+// large picture, both into memory. Every benchmark times its baseline in the
+// same process and reports the ratio as the counter "x_baseline".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Planor.h"
+#include "X_Bitmap.h"
+#include "X_Const.h"
+#include "X_Gif.h"
+#include "platform/inspect.h"
+
+#if PLANOR_BENCH_GIFLIB
+#include <gif_lib.h>
+#endif
+
+namespace {
+
+constexpr Word MODE_320X200 = 0;
+constexpr Word SCREEN_W = 320, SCREEN_H = 200;
+constexpr int SPRITE = 64;
+constexpr int SPRITE_W4 = SPRITE / 4;
+constexpr Word AT_X = 101, AT_Y = 40;  // not on a byte column: the planes wrap
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+void fresh_mode() {
+    pc::inspect::reset_machine();
+    pc::outw(pc::GC_INDEX, pc::GC_BIT_MASK | 0xFF00);
+    x_set_mode(MODE_320X200, SCREEN_W);
+}
+
+// The sprite as linear pixels: about half of them 0, in runs of all lengths.
+const Bytes& sprite_pixels() {
+    static const Bytes px = [] {
+        std::mt19937 rng(97);
+        Bytes p(SPRITE * SPRITE);
+        bool opaque = false;
+        for (size_t i = 0; i < p.size();) {
+            const size_t run = 1 + rng() % 9;
+            for (size_t k = 0; k < run && i < p.size(); ++k, ++i) p[i] = opaque ? uint8_t(1 + rng() % 255) : 0;
+            opaque = !opaque;
+        }
+        return p;
+    }();
+    return px;
+}
+
+const Bytes& sprite_pbm() {
+    static const Bytes pbm = [] {
+        Bytes b(2 + SPRITE * SPRITE);
+        b[0] = SPRITE_W4;
+        b[1] = SPRITE;
+        for (int r = 0; r < SPRITE; ++r)
+            for (int c = 0; c < SPRITE; ++c)
+                b[2 + (c % 4) * SPRITE_W4 * SPRITE + r * SPRITE_W4 + c / 4] = sprite_pixels()[r * SPRITE + c];
+        return b;
+    }();
+    return pbm;
+}
+
+Bytes& linear_screen() {
+    static Bytes b(size_t(SCREEN_W) * SCREEN_H);
+    return b;
+}
+
+void linear_blit() {
+    uint8_t* dst = linear_screen().data() + AT_Y * SCREEN_W + AT_X;
+    const uint8_t* src = sprite_pixels().data();
+    for (int r = 0; r < SPRITE; ++r) std::memcpy(dst + r * SCREEN_W, src + r * SPRITE, SPRITE);
+    benchmark::DoNotOptimize(linear_screen().data());
+    benchmark::ClobberMemory();
+}
+
+void linear_blit_masked() {
+    uint8_t* dst = linear_screen().data() + AT_Y * SCREEN_W + AT_X;
+    const uint8_t* src = sprite_pixels().data();
+    for (int r = 0; r < SPRITE; ++r)
+        for (int c = 0; c < SPRITE; ++c)
+            if (uint8_t v = src[r * SPRITE + c]) dst[r * SCREEN_W + c] = v;
+    benchmark::DoNotOptimize(linear_screen().data());
+    benchmark::ClobberMemory();
+}
+
+template <typename Body, typename Base>
+void run_against(benchmark::State& state, Body body, Base baseline, int64_t pixels) {
+    const auto t0 = Clock::now();
+    for (auto _ : state) body();
+    const auto t1 = Clock::now();
+    const auto n = state.iterations();
+    for (benchmark::IterationCount i = 0; i < n; ++i) baseline();
+    const auto t2 = Clock::now();
+    const double ours = std::chrono::duration<double>(t1 - t0).count();
+    const double base = std::chrono::duration<double>(t2 - t1).count();
+    state.counters["x_baseline"] = base > 0 ? ours / base : 0;
+    state.SetItemsProcessed(int64_t(n) * pixels);
+}
+
+constexpr int64_t SPRITE_PIXELS = int64_t(SPRITE) * SPRITE;
+
+void BM_PutPBM(benchmark::State& state) {
+    fresh_mode();
+    run_against(state, [] { PutPBM(AT_X, AT_Y, sprite_pbm()); }, linear_blit, SPRITE_PIXELS);
+}
+BENCHMARK(BM_PutPBM);
+
+void BM_PutPBMMasked(benchmark::State& state) {
+    fresh_mode();
+    run_against(state, [] { PutPBMMasked(AT_X, AT_Y, sprite_pbm()); }, linear_blit_masked, SPRITE_PIXELS);
+}
+BENCHMARK(BM_PutPBMMasked);
+
+void BM_PutCBM(benchmark::State& state) {
+    fresh_mode();
+    Bytes code(CBMSize(BytesPerLine, sprite_pbm()));
+    PBMtoCBM(BytesPerLine, sprite_pbm(), code);
+    run_against(state, [&] { PutCBM(AT_X, AT_Y, code); }, linear_blit_masked, SPRITE_PIXELS);
+    state.counters["code_bytes"] = double(code.size());
+}
+BENCHMARK(BM_PutCBM);
+
+Bytes sprite_ibm() {
+    Bytes ibm(IBMSize(sprite_pbm()));
+    PBMtoIBM(sprite_pbm(), ibm);
+    return ibm;
+}
+
+void BM_PutIBM(benchmark::State& state) {
+    fresh_mode();
+    const Bytes ibm = sprite_ibm();
+    run_against(state, [&] { PutIBM(AT_X, AT_Y, ibm); }, linear_blit, SPRITE_PIXELS);
+    state.counters["ibm_bytes"] = double(ibm.size());
+}
+BENCHMARK(BM_PutIBM);
+
+void BM_PutIBMMasked(benchmark::State& state) {
+    fresh_mode();
+    const Bytes ibm = sprite_ibm();
+    run_against(state, [&] { PutIBMMasked(AT_X, AT_Y, ibm); }, linear_blit_masked, SPRITE_PIXELS);
+}
+BENCHMARK(BM_PutIBMMasked);
+
+#if PLANOR_BENCH_GIFLIB
+
+constexpr int PICTURE_W = 640, PICTURE_H = 480;
+constexpr int PICTURE_COLOURS = 256;
+
+// A large photograph-like picture: smooth gradients with some noise,
+// encoded by the reference library.
+const Bytes& large_gif() {
+    static const Bytes gif = [] {
+        Bytes out;
+        int err = 0;
+        GifFileType* g = EGifOpen(&out, [](GifFileType* gf, const GifByteType* b, int n) {
+            auto* v = static_cast<Bytes*>(gf->UserData);
+            v->insert(v->end(), b, b + n);
+            return n;
+        }, &err);
+        ColorMapObject* map = GifMakeMapObject(PICTURE_COLOURS, nullptr);
+        for (int i = 0; i < PICTURE_COLOURS; ++i)
+            map->Colors[i] = {GifByteType(i), GifByteType(255 - i), GifByteType(i * 7)};
+        EGifPutScreenDesc(g, PICTURE_W, PICTURE_H, 8, 0, map);
+        EGifPutImageDesc(g, 0, 0, PICTURE_W, PICTURE_H, false, nullptr);
+        std::mt19937 rng(5);
+        std::vector<GifPixelType> line(PICTURE_W);
+        for (int y = 0; y < PICTURE_H; ++y) {
+            for (int x = 0; x < PICTURE_W; ++x)
+                line[x] = GifPixelType(((x / 3 + y / 2) + (rng() % 8 == 0 ? rng() % 5 : 0)) % PICTURE_COLOURS);
+            EGifPutLine(g, line.data(), PICTURE_W);
+        }
+        EGifCloseFile(g, &err);
+        GifFreeMapObject(map);
+        return out;
+    }();
+    return gif;
+}
+
+void reference_decode(Bytes& into) {
+    struct Src {
+        const Bytes* f;
+        size_t pos;
+    } src{&large_gif(), 0};
+    int err = 0;
+    GifFileType* g = DGifOpen(&src, [](GifFileType* gf, GifByteType* b, int n) {
+        auto* s = static_cast<Src*>(gf->UserData);
+        const size_t take = std::min<size_t>(size_t(n), s->f->size() - s->pos);
+        std::memcpy(b, s->f->data() + s->pos, take);
+        s->pos += take;
+        return int(take);
+    }, &err);
+    GifRecordType type;
+    while (DGifGetRecordType(g, &type) == GIF_OK && type != IMAGE_DESC_RECORD_TYPE) {
+        int code;
+        GifByteType* ext;
+        if (type == EXTENSION_RECORD_TYPE) {
+            DGifGetExtension(g, &code, &ext);
+            while (ext) DGifGetExtensionNext(g, &ext);
+        }
+    }
+    DGifGetImageDesc(g);
+    for (int y = 0; y < PICTURE_H; ++y) DGifGetLine(g, into.data() + size_t(y) * PICTURE_W, PICTURE_W);
+    DGifCloseFile(g, &err);
+    benchmark::DoNotOptimize(into.data());
+}
+
+void BM_GifDecodeToMemory(benchmark::State& state) {
+    fresh_mode();
+    Bytes ours(size_t(PICTURE_W) * PICTURE_H), theirs(ours.size());
+    GifPixelProc = [&](uint16_t x, uint16_t y, uint8_t c) { ours[size_t(y) * PICTURE_W + x] = c; };
+    run_against(
+        state,
+        [&] {
+            LoadGIFImage(large_gif(), 0, 0, GIF_WRITER_PROC, 1, 0, 0);
+            benchmark::DoNotOptimize(ours.data());
+        },
+        [&] { reference_decode(theirs); }, int64_t(PICTURE_W) * PICTURE_H);
+    if (ours != theirs) state.SkipWithError("the two decoders disagree");
+    state.counters["gif_bytes"] = double(large_gif().size());
+}
+BENCHMARK(BM_GifDecodeToMemory)->Unit(benchmark::kMillisecond);
+
+#endif
+
+}  // namespace

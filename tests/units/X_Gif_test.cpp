@@ -1,0 +1,416 @@
+// X_Gif: results, the LZW details (code sizes, full table, long strings),
+// interlace and placement, the writers on the emulated card, palettes, Esc,
+// damaged files, and agreement with the reference decoder on pictures from
+// outside encoders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "Planor.h"
+#include "X_Const.h"
+#include "X_Gif.h"
+#include "X_Keys.h"
+#include "gif_helpers.h"
+#include "platform/host_headless.h"
+#include "platform/keyboard.h"
+#include "unit_fixture.h"
+
+using namespace pc;
+using namespace unit_test;
+using namespace gif_test;
+using bitmap_test::fixture;
+using bitmap_test::read_file;
+using bitmap_test::write_file;
+
+namespace {
+
+constexpr uint8_t NO_PALETTE = 1;  // PalMode that leaves the DAC alone
+
+class Gif : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto h = std::make_unique<HeadlessHost>();
+        host_ = h.get();
+        set_host(std::move(h));
+        reset_machine();
+        inspect::log_ports(false);
+        canvas_.attach();
+    }
+    void TearDown() override {
+        inspect::log_ports(false);
+        GifPixelProc = [](uint16_t, uint16_t, uint8_t) {};
+        SetGifWriter(GIF_WRITER_BIOS);
+    }
+    int16_t to_canvas(const Bytes& file, int16_t xofs = 0, int16_t yofs = 0) {
+        canvas_.attach();
+        return LoadGIFImage(file, 0, 0, GIF_WRITER_PROC, NO_PALETTE, xofs, yofs);
+    }
+    // The canvas as rows of the image, -1 where nothing was written.
+    std::vector<int> image(int left, int top, int w, int h) const {
+        std::vector<int> out(size_t(w * h), -1);
+        for (auto& [p, c] : canvas_.at)
+            if (p.first >= left && p.first < left + w && p.second >= top && p.second < top + h)
+                out[size_t((p.second - top) * w + p.first - left)] = c;
+        return out;
+    }
+    HeadlessHost* host_ = nullptr;
+    Canvas canvas_;
+};
+
+Picture random_picture(int w, int h, int colours, unsigned seed) {
+    std::mt19937 rng(seed);
+    Picture p{w, h, Bytes(size_t(w * h)), Bytes(size_t(3 * colours))};
+    for (auto& v : p.pixels) v = uint8_t(rng() % unsigned(colours));
+    for (auto& v : p.palette) v = uint8_t(rng());
+    return p;
+}
+
+std::vector<int> as_ints(const Bytes& b) { return std::vector<int>(b.begin(), b.end()); }
+
+// ------------------------------------------------------------------ results
+
+TEST_F(Gif, NotGifGivesMinus2AndNoImageGivesMinus3) {
+    EXPECT_EQ(to_canvas(Bytes{'P', 'N', 'G', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}), GIF_BAD_HEADER);
+    EXPECT_EQ(to_canvas(Bytes{'G', 'I', 'F', '8', '9'}), GIF_BAD_HEADER);
+    EXPECT_EQ(to_canvas(Bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0}), GIF_NO_IMAGE);
+    // The trailer where the image should be.
+    EXPECT_EQ(to_canvas(Bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}), GIF_NO_IMAGE);
+    EXPECT_TRUE(canvas_.order.empty());
+}
+
+TEST_F(Gif, MissingFileGivesMinus1AndABackslashPathFallsBackToTheCurrentFolder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("planor_gif_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    write_file("pic.gif", encode(random_picture(3, 2, 4, 1)));
+    canvas_.attach();
+    EXPECT_EQ(LoadGIF("NOWHERE.GIF", 0, 0, GIF_WRITER_PROC, NO_PALETTE, 0, 0), GIF_CANNOT_OPEN);
+    EXPECT_EQ(LoadGIF("C:\\NO\\SUCH\\PIC.GIF", 0, 0, GIF_WRITER_PROC, NO_PALETTE, 0, 0), GIF_DECODED);
+    EXPECT_EQ(canvas_.order.size(), 6u);
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+}
+
+// ------------------------------------------------------------------ LZW
+
+TEST_F(Gif, SixteenColoursUseClear16End17AndFiveBitCodes) {
+    // Clear, 1, 2, then code 18 (= "1 2", the first entry), end: five bits each.
+    const Bytes data = Codes().add(16, 5).add(1, 5).add(2, 5).add(18, 5).add(17, 5).blocks();
+    EXPECT_EQ(to_canvas(handmade(4, 1, 4, 4, data)), GIF_DECODED);
+    EXPECT_EQ(image(0, 0, 4, 1), (std::vector<int>{1, 2, 1, 2}));
+}
+
+// An encoder that never clears: once the table is full it goes on with
+// 12-bit codes of the strings it has.
+Bytes encode_without_clear(const Bytes& pixels, int min_size) {
+    const unsigned clear = 1u << min_size;
+    std::map<std::pair<unsigned, uint8_t>, unsigned> dict;
+    unsigned next = clear + 2, width = unsigned(min_size) + 1;
+    Codes codes;
+    codes.add(clear, width);
+    unsigned cur = pixels[0];
+    for (size_t i = 1; i < pixels.size(); ++i) {
+        auto it = dict.find({cur, pixels[i]});
+        if (it != dict.end()) {
+            cur = it->second;
+            continue;
+        }
+        codes.add(cur, width);
+        if (next < 4096) {
+            dict[{cur, pixels[i]}] = next++;
+            if (next > (1u << width) && width < 12) ++width;
+        }
+        cur = pixels[i];
+    }
+    codes.add(cur, width);
+    codes.add(clear + 1, width);
+    return codes.blocks();
+}
+
+TEST_F(Gif, AFullTableWithoutClearGoesOnWith12BitCodes) {
+    const Picture p = random_picture(120, 100, 256, 5);
+    const Bytes file = handmade(120, 100, 8, 8, encode_without_clear(p.pixels, 8));
+    ASSERT_EQ(to_canvas(file), GIF_DECODED);
+    EXPECT_EQ(image(0, 0, 120, 100), as_ints(p.pixels));
+    const Reference ref = reference_decode(file);
+    ASSERT_TRUE(ref.ok);
+    EXPECT_EQ(ref.pixels, p.pixels);
+}
+
+TEST_F(Gif, StringsLongerThan1024BytesDecode) {
+    // One colour: each new string is one longer, up to about 1400 bytes.
+    Picture p{1000, 1000, Bytes(1000 * 1000, 1), Bytes(6, 7)};
+    ASSERT_EQ(to_canvas(encode(p)), GIF_DECODED);
+    EXPECT_EQ(canvas_.order.size(), 1000u * 1000u);
+    EXPECT_EQ(image(0, 0, 1000, 1000), std::vector<int>(1000 * 1000, 1));
+}
+
+// ------------------------------------------------------------------ placement
+
+TEST_F(Gif, InterlacedEightRowsArriveInPassOrder) {
+    const Picture p = random_picture(3, 8, 4, 2);
+    EncodeOptions o;
+    o.interlaced = true;
+    ASSERT_EQ(to_canvas(encode(p, o)), GIF_DECODED);
+    std::vector<int> rows;
+    for (size_t i = 0; i < canvas_.order.size(); i += 3) rows.push_back(canvas_.order[i].second);
+    EXPECT_EQ(rows, (std::vector<int>{0, 4, 2, 6, 1, 3, 5, 7}));
+    EXPECT_EQ(image(0, 0, 3, 8), as_ints(p.pixels));
+}
+
+TEST_F(Gif, ShortInterlacedImagesSkipTheEmptyPasses) {
+    for (int h : {1, 2, 3, 5}) {
+        const Picture p = random_picture(2, h, 4, unsigned(h));
+        EncodeOptions o;
+        o.interlaced = true;
+        ASSERT_EQ(to_canvas(encode(p, o)), GIF_DECODED) << h;
+        EXPECT_EQ(image(0, 0, 2, h), as_ints(p.pixels)) << h;
+        EXPECT_EQ(canvas_.at.size(), size_t(2 * h)) << h;
+    }
+}
+
+TEST_F(Gif, ImageAtLeft10Top5IsWrittenFromThereplusTheOffsets) {
+    const Picture p = random_picture(4, 3, 16, 9);
+    EncodeOptions o;
+    o.left = 10;
+    o.top = 5;
+    o.screen_w = 30;
+    o.screen_h = 20;
+    ASSERT_EQ(to_canvas(encode(p, o), 100, -2), GIF_DECODED);
+    EXPECT_EQ(canvas_.order.front(), (std::pair<int, int>{110, 3}));
+    EXPECT_EQ(image(110, 3, 4, 3), as_ints(p.pixels));
+    EXPECT_EQ(canvas_.at.size(), 12u);
+}
+
+// ------------------------------------------------------------------ damage
+
+TEST_F(Gif, AFileEndingInsideTheImageStopsWhenTheDataRunOut) {
+    const Picture p = random_picture(40, 30, 64, 4);
+    const Bytes file = encode(p);
+    const size_t data_start = 13 + 3 * 64 + 10 + 1;
+    for (size_t n = data_start; n < file.size() - 3; n += 7) {
+        const Bytes cut(file.begin(), file.begin() + long(n));
+        EXPECT_EQ(to_canvas(cut), GIF_INTERRUPTED) << n;
+        // Whatever arrived is the start of the picture.
+        const auto got = image(0, 0, 40, 30);
+        for (size_t i = 0; i < canvas_.order.size(); ++i) ASSERT_EQ(got[i], p.pixels[i]) << n;
+        EXPECT_EQ(canvas_.at.size(), canvas_.order.size());
+    }
+}
+
+TEST_F(Gif, ACodeBeyondTheNextFreeCodeStopsTheDecode) {
+    // Clear, 1, 2, then 30 while the next free code is 19.
+    const Bytes data = Codes().add(16, 5).add(1, 5).add(2, 5).add(30, 5).add(1, 5).add(17, 5).blocks();
+    EXPECT_EQ(to_canvas(handmade(5, 1, 4, 4, data)), GIF_INTERRUPTED);
+    EXPECT_EQ(image(0, 0, 5, 1), (std::vector<int>{1, 2, -1, -1, -1}));
+    // A string code straight after a clear has no string to stand for.
+    const Bytes after_clear = Codes().add(16, 5).add(18, 5).add(17, 5).blocks();
+    EXPECT_EQ(to_canvas(handmade(2, 1, 4, 4, after_clear)), GIF_INTERRUPTED);
+    EXPECT_TRUE(canvas_.order.empty());
+    // Minimum code sizes that cannot work.
+    for (int s : {0, 12, 200}) EXPECT_EQ(to_canvas(handmade(2, 1, 4, s, Bytes{1, 0, 0})), GIF_INTERRUPTED) << s;
+}
+
+TEST_F(Gif, PixelsBeyondTheImageAreDroppedAndMissingEndCodeCountsWhenComplete) {
+    // Three literals for two pixels; the table reaches 8 entries, so the end code takes 4 bits.
+    const Bytes extra = Codes().add(4, 3).add(1, 3).add(2, 3).add(3, 3).add(5, 4).blocks();
+    EXPECT_EQ(to_canvas(handmade(2, 1, 2, 2, extra)), GIF_DECODED);
+    EXPECT_EQ(canvas_.order.size(), 2u);
+    const Bytes no_end = Codes().add(4, 3).add(1, 3).add(2, 3).blocks();
+    EXPECT_EQ(to_canvas(handmade(2, 1, 2, 2, no_end)), GIF_DECODED);
+    // The padding bits of the last byte decode as two more zeros: still short of eight.
+    EXPECT_EQ(to_canvas(handmade(8, 1, 2, 2, no_end)), GIF_INTERRUPTED);
+    EXPECT_EQ(image(0, 0, 8, 1), (std::vector<int>{1, 2, 0, 0, -1, -1, -1, -1}));
+}
+
+// ------------------------------------------------------------------ keys
+
+TEST_F(Gif, EscStopsTheDecodeWithPartOfThePictureDrawn) {
+    const Picture p = random_picture(200, 100, 256, 8);
+    const Bytes file = encode(p);
+    HostEvent esc;
+    esc.type = HostEvent::Type::Key;
+    esc.scancode = scan::ESC;
+    esc.pressed = true;
+    esc.ch = 27;
+    host_->push_event(esc, now_ns() + 20 * KEY_CHECK_COST_NS);  // after a few key checks
+    EXPECT_EQ(to_canvas(file), GIF_INTERRUPTED);
+    EXPECT_GT(canvas_.order.size(), 100u);
+    EXPECT_LT(canvas_.order.size(), 20000u);
+}
+
+TEST_F(Gif, OtherKeysAreReadAndDropped) {
+    PushKeys("ab");
+    EXPECT_EQ(to_canvas(encode(random_picture(90, 60, 16, 3))), GIF_DECODED);
+    EXPECT_EQ(canvas_.order.size(), 5400u);
+    EXPECT_FALSE(KeysPressed());
+}
+
+// ------------------------------------------------------------------ writers
+
+TEST_F(Gif, ModeXWriterWithAnotherActivePageStillLandsAtOffset0) {
+    x_set_mode(0, 320);
+    x_set_activ_start_addr(0, 200);
+    const Picture p = random_picture(9, 4, 256, 6);
+    ASSERT_EQ(LoadGIFImage(encode(p), 0, 0, GIF_WRITER_MODEX, NO_PALETTE, 0, 0), GIF_DECODED);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(inspect::plane_byte(x % 4, Word(y * 80 + x / 4)), p.pixels[y * 9 + x]) << x << "," << y;
+    EXPECT_EQ(inspect::plane_byte(0, 200 * 80), 0);
+    EXPECT_EQ(vga().sc_index, SC_MAP_MASK);
+}
+
+TEST_F(Gif, Mode13AndBiosWritersPutPixelsAtYTimes320PlusX) {
+    for (uint8_t writer : {GIF_WRITER_MODE13, GIF_WRITER_BIOS}) {
+        reset_machine();
+        const Picture p = random_picture(5, 3, 256, writer);
+        // ModeBefore sets mode 13h through the BIOS; ModeAfter returns to text.
+        ASSERT_EQ(LoadGIFImage(encode(p), 0x13, 0, writer, NO_PALETTE, 300, 100), GIF_DECODED);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const unsigned a = unsigned(100 + y) * 320 + 300 + x;
+                ASSERT_EQ(inspect::plane_byte(int(a % 4), Word(a & ~3u)), p.pixels[y * 5 + x]) << int(writer);
+            }
+    }
+    EXPECT_EQ(LoadGIFImage(encode(random_picture(2, 2, 4, 1)), 0x13, 0x03, GIF_WRITER_MODE13, NO_PALETTE, 0, 0),
+              GIF_DECODED);
+    EXPECT_EQ(inspect::real_memory()[0x449], 0x03);
+}
+
+TEST_F(Gif, PlanarWriterSetsOneBitPerPixelThroughSetReset) {
+    // A 16-colour planar screen: unchained, odd/even off, 80 bytes a line.
+    outb(SC_INDEX, SC_MEMORY_MODE);
+    outb(SC_DATA, 0x06);
+    outw(SC_INDEX, SC_MAP_MASK | 0x0F00);
+    outw(GC_INDEX, GC_MODE);
+    poke16(BDA_SEG, BDA_COLUMNS, 80);
+    poke8(BDA_SEG, BDA_VIDEO_MODE, 0x12);
+    const Picture p = random_picture(19, 3, 16, 12);
+    ASSERT_EQ(LoadGIFImage(encode(p), 0, 0, GIF_WRITER_PLANAR16, NO_PALETTE, 5, 2), GIF_DECODED);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 19; ++x) {
+            const int sx = x + 5, sy = y + 2;
+            for (int plane = 0; plane < 4; ++plane) {
+                const uint8_t byte = inspect::plane_byte(plane, Word(sy * 80 + sx / 8));
+                ASSERT_EQ((byte >> (7 - sx % 8)) & 1, (p.pixels[y * 19 + x] >> plane) & 1) << sx << "," << sy;
+            }
+        }
+}
+
+struct BankCase {
+    uint8_t writer;
+    std::vector<inspect::PortWrite> bank1;  // the writes that select bank 1
+};
+class GifBanked : public Gif, public ::testing::WithParamInterface<BankCase> {};
+
+TEST_P(GifBanked, SwitchesBanksOnlyWhenTheHighWordChanges) {
+    const BankCase k = GetParam();
+    poke16(BDA_SEG, BDA_COLUMNS, 80);  // 640 pixels a line in an SVGA mode
+    poke8(BDA_SEG, BDA_VIDEO_MODE, 0x5F);
+    outb(SC_INDEX, SC_MEMORY_MODE);
+    outb(SC_DATA, 0x0E);  // chained, as a packed-pixel window is
+    outw(SC_INDEX, SC_MAP_MASK | 0x0F00);
+    outw(GC_INDEX, GC_BIT_MASK | 0xFF00);
+    outw(GC_INDEX, GC_MISC | 0x0100);  // graphics mode; scheme 14 adds its 64 KB window bit
+    const Picture p = random_picture(4, 6, 16, 3);
+    canvas_.attach();
+    SetGifWriter(k.writer);
+    start_log();
+    // Rows 100 to 105: 102 * 640 + 639 < 65536 <= 103 * 640.
+    ASSERT_EQ(LoadGIFImage(encode(p), 0, 0, GIF_WRITER_KEEP, NO_PALETTE, 636, 100), GIF_DECODED);
+    std::vector<inspect::PortWrite> log;
+    for (const auto& w : inspect::port_log())
+        if (w.port >= SC_INDEX && w.port <= 0x3DF && w.port != STATUS_1) log.push_back(w);
+    // The bank switches are all the card sees: one to bank 0, one to bank 1.
+    const size_t half = log.size() / 2;
+    ASSERT_EQ(log.size() % 2, 0u);
+    std::vector<inspect::PortWrite> second(log.begin() + long(half), log.end());
+    ASSERT_EQ(second.size(), k.bank1.size());
+    for (size_t i = 0; i < second.size(); ++i) {
+        EXPECT_EQ(second[i].port, k.bank1[i].port) << i;
+        EXPECT_EQ(second[i].value, k.bank1[i].value) << i;
+    }
+    // Pixel (636 + x, 100 + y) lies at (100 + y) * 640 + 636 + x - 65536 in bank 1.
+    for (int x = 0; x < 4; ++x) {
+        const unsigned a = 103 * 640 + 636 + unsigned(x) - 65536;
+        EXPECT_EQ(inspect::plane_byte(int(a % 4), Word(a & ~3u)), p.pixels[3 * 4 + x]) << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, GifBanked,
+    ::testing::Values(BankCase{10, {{0x3CD, 0x49}}}, BankCase{11, {{0x3CD, 0x11}}},
+                      BankCase{12, {{0x3DE, 0x11}, {0x3DF, 0x11}}}, BankCase{13, {{0x3CE, 0x09}, {0x3CF, 0x10}}},
+                      BankCase{14, {{0x3CE, 0x06}, {0x3CF, 0x05}, {0x3C4, 0x0B}, {0x3C4, 0x0E}, {0x3C5, 0x03}}}));
+
+// ------------------------------------------------------------------ palettes
+
+TEST_F(Gif, SetGifPaletteWritesEntries255To1AndLeavesEntry0) {
+    x_set_mode(0, 320);
+    outb(DAC_WRITE_INDEX, 0);
+    for (uint8_t v : {11, 12, 13}) outb(DAC_DATA, v);
+    Bytes pal(768);
+    for (int i = 0; i < 768; ++i) pal[i] = uint8_t(63 - i % 64);
+    SetGifPalette(pal);
+    EXPECT_EQ(inspect::dac(0), (std::array<uint8_t, 3>{11, 12, 13}));
+    for (int e : {1, 100, 255}) EXPECT_EQ(inspect::dac(uint8_t(e))[1], pal[3 * e + 1]) << e;
+    GifBlackPalette();
+    EXPECT_EQ(inspect::dac(0), (std::array<uint8_t, 3>{11, 12, 13}));
+    EXPECT_EQ(inspect::dac(255), (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
+TEST_F(Gif, PalMode0SetsTheFilesPaletteAnd2BlacksItOut) {
+    x_set_mode(0, 320);
+    Picture p = random_picture(2, 2, 4, 3);
+    ASSERT_EQ(LoadGIFImage(encode(p), 0, 0, GIF_WRITER_PROC, GIF_PAL_SET, 0, 0), GIF_DECODED);
+    EXPECT_EQ(inspect::dac(2), (std::array<uint8_t, 3>{uint8_t(p.palette[6] >> 2), uint8_t(p.palette[7] >> 2),
+                                                       uint8_t(p.palette[8] >> 2)}));
+    ASSERT_EQ(LoadGIFImage(encode(p), 0, 0, GIF_WRITER_PROC, GIF_PAL_BLACK, 0, 0), GIF_DECODED);
+    EXPECT_EQ(inspect::dac(2), (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
+TEST_F(Gif, ExtensionsAreSkippedAndALocalTableIsThePalette) {
+    Picture p = random_picture(7, 5, 8, 21);
+    EncodeOptions o;
+    o.local_table = true;
+    o.comment = true;
+    const Bytes file = encode(p, o);
+    ASSERT_EQ(file[4], '9');
+    ASSERT_EQ(to_canvas(file), GIF_DECODED);
+    EXPECT_EQ(image(0, 0, 7, 5), as_ints(p.pixels));
+    Bytes pal(768, 0xEE);
+    GetGifPalette(pal);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(pal[i], p.palette[i] >> 2) << i;
+    EXPECT_EQ(pal[24], 0);
+    EXPECT_TRUE(GifImage.LocalTable);
+}
+
+// ------------------------------------------------------------------ interop
+
+// Pictures from outside encoders decode exactly as the reference decoder
+// reads them, palette entry for entry.
+TEST_F(Gif, OutsideEncodersAgreeWithTheReferenceDecoder) {
+    for (const char* name : {"gif_odd37x23_many.gif", "gif_interlaced61x45_16.gif", "gif_two19x7.gif",
+                             "gif_87a33x17_64.gif", "gif_ext_local13x6.gif"}) {
+        SCOPED_TRACE(name);
+        const Bytes file = read_file(fixture(name));
+        ASSERT_FALSE(file.empty());
+        const Reference ref = reference_decode(file);
+        ASSERT_TRUE(ref.ok);
+        ASSERT_EQ(to_canvas(file), GIF_DECODED);
+        EXPECT_EQ(GifImage.Left, ref.left);
+        EXPECT_EQ(GifImage.Top, ref.top);
+        EXPECT_EQ(image(ref.left, ref.top, ref.width, ref.height), as_ints(ref.pixels));
+        EXPECT_EQ(canvas_.at.size(), size_t(ref.width * ref.height));
+        Bytes pal(768);
+        GetGifPalette(pal);
+        for (size_t i = 0; i < ref.palette.size(); ++i) ASSERT_EQ(pal[i], ref.palette[i] >> 2) << i;
+    }
+}
+
+}  // namespace

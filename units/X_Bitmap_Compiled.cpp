@@ -1,0 +1,242 @@
+// X_Bitmap: the compiled (CBM) and run-length (IBM) forms of a PBM.
+//
+// A CBM is 16-bit real-mode code: SI points 128 bytes past the bitmap's
+// top-left byte column, DX is the sequencer data port with the map mask
+// selected, AL the plane mask. It uses only seven instruction forms (next
+// plane, out dx,al, byte/word stores with 8/16-bit displacement, retf);
+// PutCBM runs them with an interpreter over the emulated video memory.
+//
+// Invariants: the compiler and its size walk share one routine, so CBMSize
+// always equals what PBMtoCBM writes (likewise IBMSize and PBMtoIBM); no
+// routine reads or writes outside the blocks it is given.
+#include <algorithm>
+
+#include "X_Bitmap.h"
+#include "X_Bitmap_Internal.h"
+#include "X_Const.h"
+#include "platform/ports.h"
+#include "platform/vga.h"
+
+using namespace xbm;
+
+namespace {
+
+constexpr uint32_t MAX_BLOCK_BYTES = 65535;
+
+// --- CBM instruction forms ---------------------------------------------------
+constexpr uint8_t OP_NEXT_PLANE[] = {0xD0, 0xC0, 0x83, 0xD6, 0x00};  // rol al,1 / adc si,0
+constexpr size_t OP_NEXT_PLANE_LEN = sizeof OP_NEXT_PLANE;
+constexpr uint8_t OP_OUT_DX_AL = 0xEE;
+constexpr uint8_t OP_MOV_BYTE = 0xC6;  // mov byte [si+d],imm8
+constexpr uint8_t OP_MOV_WORD = 0xC7;  // mov word [si+d],imm16
+constexpr uint8_t MODRM_SI_DISP8 = 0x44;
+constexpr uint8_t MODRM_SI_DISP16 = 0x84;
+constexpr uint8_t OP_RETF = 0xCB;
+constexpr int32_t SI_BIAS = 128;  // lets the first rows use 8-bit displacements
+constexpr int32_t DISP8_MIN = -128;
+constexpr int32_t DISP8_MAX = 127;
+constexpr uint8_t CBM_PLANE_MASKS[PLANES] = {0x11, 0x22, 0x44, 0x88};
+constexpr uint8_t PLANE_MASK_WRAP_BIT = 0x80;
+
+// Collects emitted bytes, or only counts them when there is no output.
+struct Emitter {
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    void put(uint8_t b) {
+        if (out) out[size] = b;
+        ++size;
+    }
+    void put_disp(bool short_form, int32_t d) {
+        put(uint8_t(d));
+        if (!short_form) put(uint8_t(uint32_t(d) >> 8));
+    }
+};
+
+bool opaque(uint8_t v) { return v != TRANSPARENT; }
+
+// The compiler's walk; `out` null counts. pbm must be complete.
+size_t compile(uint16_t step, BitmapBlock pbm, uint8_t* out) {
+    const PbmHeader h = pbm_header(pbm);
+    const size_t plane_bytes = size_t(h.w4) * h.h;
+    const uint8_t* planes = pbm.data() + HEADER_BYTES;
+    Emitter e{out, 0};
+    int plane_in_use = 0;
+    for (int j = 0; j < PLANES; ++j) {
+        for (unsigned r = 0; r < h.h; ++r) {
+            const uint8_t* row = planes + j * plane_bytes + size_t(r) * h.w4;
+            for (unsigned c = 0; c < h.w4;) {
+                if (!opaque(row[c])) {
+                    ++c;
+                    continue;
+                }
+                if (plane_in_use < j) {
+                    for (; plane_in_use < j; ++plane_in_use)
+                        for (uint8_t b : OP_NEXT_PLANE) e.put(b);
+                    e.put(OP_OUT_DX_AL);
+                }
+                const int32_t d = int32_t(r) * step + int32_t(c) - SI_BIAS;
+                const bool short_form = d >= DISP8_MIN && d <= DISP8_MAX;
+                const bool pair = c + 1 < h.w4 && opaque(row[c + 1]);
+                e.put(pair ? OP_MOV_WORD : OP_MOV_BYTE);
+                e.put(short_form ? MODRM_SI_DISP8 : MODRM_SI_DISP16);
+                e.put_disp(short_form, d);
+                e.put(row[c]);
+                if (pair) e.put(row[c + 1]);
+                c += 2;  // after a byte store the next byte is transparent or past the row
+            }
+        }
+    }
+    e.put(OP_RETF);
+    return e.size;
+}
+
+}  // namespace
+
+uint16_t CBMSize(uint16_t step, BitmapBlock pbm) {
+    if (!pbm_complete(pbm)) return 0;
+    const size_t n = compile(step, pbm, nullptr);
+    return n > MAX_BLOCK_BYTES ? 0 : uint16_t(n);
+}
+
+uint16_t PBMtoCBM(uint16_t step, BitmapBlock pbm, BitmapDest code) {
+    const uint16_t n = CBMSize(step, pbm);
+    if (n == 0 || code.size() < n) return 0;
+    return uint16_t(compile(step, pbm, code.data()));
+}
+
+namespace {
+
+// Runs CBM code. Stops at retf, at the end of the block or at a byte that
+// is not one of the seven forms (the block is then not a CBM).
+void run_cbm(BitmapBlock code, uint16_t si, uint8_t al) {
+    const size_t n = code.size();
+    size_t pc = 0;
+    auto has = [&](size_t len) { return pc + len <= n; };
+    while (pc < n) {
+        const uint8_t op = code[pc];
+        if (op == OP_RETF) return;
+        if (op == OP_OUT_DX_AL) {
+            pc::outb(pc::SC_DATA, al);
+            ++pc;
+            continue;
+        }
+        if (op == OP_NEXT_PLANE[0]) {
+            if (!has(OP_NEXT_PLANE_LEN) || !std::equal(OP_NEXT_PLANE, OP_NEXT_PLANE + OP_NEXT_PLANE_LEN,
+                                                       code.begin() + pc))
+                return;
+            const bool carry = al & PLANE_MASK_WRAP_BIT;
+            al = uint8_t((al << 1) | (al >> 7));
+            si = uint16_t(si + (carry ? 1 : 0));
+            pc += OP_NEXT_PLANE_LEN;
+            continue;
+        }
+        if ((op != OP_MOV_BYTE && op != OP_MOV_WORD) || !has(2)) return;
+        const uint8_t modrm = code[pc + 1];
+        if (modrm != MODRM_SI_DISP8 && modrm != MODRM_SI_DISP16) return;
+        const size_t disp_len = modrm == MODRM_SI_DISP8 ? 1 : 2;
+        const size_t imm_len = op == OP_MOV_WORD ? 2 : 1;
+        if (!has(2 + disp_len + imm_len)) return;
+        const uint8_t* p = code.data() + pc + 2;
+        const uint16_t d = disp_len == 1 ? uint16_t(int8_t(p[0])) : uint16_t(p[0] | (p[1] << 8));
+        const uint16_t at = uint16_t(si + d);
+        pc::vga_write(at, p[disp_len]);
+        if (imm_len == 2) pc::vga_write(uint16_t(at + 1), p[disp_len + 1]);
+        pc += 2 + disp_len + imm_len;
+    }
+}
+
+}  // namespace
+
+void PutCBM(int16_t x, int16_t y, BitmapBlock code) {
+    const uint16_t si = uint16_t(uint32_t(int32_t(y)) * BytesPerLine + uint32_t(int32_t(x) >> 2) + ScreenOfs +
+                                 SI_BIAS);
+    const uint8_t mask = CBM_PLANE_MASKS[x & (PLANES - 1)];
+    select_map_mask();
+    pc::outb(pc::SC_DATA, mask);
+    run_cbm(code, si, mask);
+}
+
+// --- IBM -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t TRANSPARENT_RUN = 0;
+
+// The run coder's walk over all 4 * H plane rows; `out` null counts.
+size_t code_runs(BitmapBlock pbm, uint8_t* out) {
+    const PbmHeader h = pbm_header(pbm);
+    Emitter e{out, 0};
+    e.put(uint8_t(PLANES * h.w4));
+    e.put(h.h);
+    const uint8_t* row = pbm.data() + HEADER_BYTES;
+    for (unsigned r = 0; r < unsigned(PLANES) * h.h; ++r, row += h.w4) {
+        unsigned s = 0;
+        for (unsigned c = 1; c <= h.w4; ++c) {
+            if (c < h.w4 && opaque(row[c]) == opaque(row[s])) continue;
+            if (opaque(row[s])) {
+                e.put(uint8_t(c - s));
+                for (unsigned i = s; i < c; ++i) e.put(row[i]);
+            } else {
+                e.put(TRANSPARENT_RUN);
+                e.put(uint8_t(c - s));
+            }
+            s = c;
+        }
+    }
+    return e.size;
+}
+
+template <bool Masked>
+void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
+    if (ibm.size() < HEADER_BYTES) return;
+    const PbmHeader h = pbm_header(ibm);
+    const unsigned w4 = h.w4 / PLANES;  // the IBM header holds the width in pixels
+    const uint16_t step = BytesPerLine;
+    const uint16_t row_start = uint16_t(uint32_t(y) * step + ScreenOfs);
+    const uint8_t* p = ibm.data() + HEADER_BYTES;
+    const uint8_t* const end = ibm.data() + ibm.size();
+    select_map_mask();
+    for (int k = 0; k < PLANES; ++k) {
+        const unsigned xk = unsigned(x) + unsigned(k);
+        pc::outb(pc::SC_DATA, uint8_t(1u << (xk % PLANES)));
+        uint16_t line = uint16_t(row_start + xk / PLANES);
+        for (unsigned r = 0; r < h.h; ++r, line = uint16_t(line + step)) {
+            for (unsigned covered = 0; covered < w4;) {
+                if (p == end) return;
+                const uint8_t n = *p++;
+                if (n != TRANSPARENT_RUN) {
+                    // Opaque run: never more than the row has left or the block holds.
+                    const unsigned take = std::min<unsigned>({n, w4 - covered, unsigned(end - p)});
+                    write_run<false>(uint16_t(line + covered), p, int(take));
+                    if (unsigned(end - p) < n) return;
+                    p += n;
+                    covered += take;
+                } else {
+                    if (p == end) return;
+                    const unsigned take = std::min<unsigned>(*p++, w4 - covered);
+                    if (!Masked) fill_run(uint16_t(line + covered), TRANSPARENT, int(take));
+                    covered += take;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+uint16_t IBMSize(BitmapBlock pbm) {
+    // The IBM header holds the width in pixels in one byte.
+    if (!pbm_complete(pbm) || PLANES * pbm_header(pbm).w4 > UINT8_MAX) return 0;
+    const size_t n = code_runs(pbm, nullptr);
+    return n > MAX_BLOCK_BYTES ? 0 : uint16_t(n);
+}
+
+bool PBMtoIBM(BitmapBlock pbm, BitmapDest ibm) {
+    const uint16_t n = IBMSize(pbm);
+    if (n == 0 || ibm.size() < n) return false;
+    code_runs(pbm, ibm.data());
+    return true;
+}
+
+void PutIBM(uint16_t x, uint16_t y, BitmapBlock ibm) { put_ibm<false>(x, y, ibm); }
+void PutIBMMasked(uint16_t x, uint16_t y, BitmapBlock ibm) { put_ibm<true>(x, y, ibm); }

@@ -1,0 +1,539 @@
+// X_Gif: the GIF decoder and its pixel writers.
+//
+// Invariants:
+// - prefix[i] < i for every table entry i the decoder has made, so a string
+//   walk always ends at a literal within MAX_CODES steps; codes beyond the
+//   next free code are refused, so no walk touches an entry of an earlier
+//   image or the untouched part of the table;
+// - the string stack holds MAX_CODES + 1 bytes, more than the longest string
+//   the table can describe, and every push is checked against it anyway;
+// - at most Width x Height pixels are written, all inside the image;
+// - the data end where the file ends or at the zero-length sub-block; the
+//   decoder never reads beyond either.
+#include "X_Gif.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "X_Keys.h"
+#include "platform/cpu.h"
+#include "platform/dos_files.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "platform/vga.h"
+
+GifHeaderInfo GifHeader;
+GifImageInfo GifImage;
+uint8_t GifPalette[GIF_PALETTE_BYTES];
+GifPixelProcType GifPixelProc = [](uint16_t, uint16_t, uint8_t) {};
+
+namespace {
+
+// --- file layout ---------------------------------------------------------------
+constexpr size_t HEADER_BYTES = 13;
+constexpr size_t SIGNATURE_CHECKED = 3;  // "GIF"; the version is not checked
+constexpr size_t DESCRIPTOR_BYTES = 10;
+constexpr uint8_t IMAGE_SEPARATOR = 0x2C;  // ','
+constexpr uint8_t EXTENSION_INTRODUCER = 0x21;  // '!'
+constexpr uint8_t FLAG_TABLE = 0x80;
+constexpr uint8_t FLAG_INTERLACE = 0x40;
+constexpr uint8_t FLAG_TABLE_BITS = 0x07;
+constexpr unsigned FLAG_RESOLUTION_SHIFT = 4;
+constexpr uint8_t FLAG_RESOLUTION_BITS = 0x07;
+constexpr unsigned PALETTE_TO_6_BITS = 2;  // file bytes are 8-bit, the DAC takes 6
+constexpr size_t BUFFER_BYTES = 8000;
+
+// --- LZW ------------------------------------------------------------------------
+constexpr unsigned MAX_CODE_BITS = 12;
+constexpr unsigned MAX_CODES = 1u << MAX_CODE_BITS;
+constexpr unsigned MIN_CODE_SIZE_LOW = 1;
+constexpr unsigned MIN_CODE_SIZE_HIGH = MAX_CODE_BITS - 1;
+constexpr size_t STACK_BYTES = MAX_CODES + 1;
+
+uint16_t g_prefix[MAX_CODES];
+uint8_t g_suffix[MAX_CODES];
+uint8_t g_stack[STACK_BYTES];
+
+// --- keys -----------------------------------------------------------------------
+constexpr uint8_t KEY_ESC = 27;
+// The keyboard is asked once per this many codes: a key check is a BIOS call
+// that costs as much as decoding dozens of codes, and 64 codes take far less
+// than a keystroke lasts.
+constexpr unsigned KEY_POLL_CODES = 64;
+
+// --- writers ---------------------------------------------------------------------
+constexpr uint16_t MODE13_LINE = 320;
+constexpr uint8_t PLANAR16_FIRST_BIT = 0x80;
+constexpr uint8_t ALL_PLANES = 0x0F;
+constexpr uint8_t BIOS_VIDEO_INT = 0x10;
+constexpr uint8_t BIOS_WRITE_PIXEL = 0x0C;
+constexpr uint8_t BIOS_LAST_STANDARD_MODE = 0x13;  // above it the columns count 8-pixel cells
+constexpr uint32_t SVGA_COLUMN_PIXELS = 8;
+constexpr uint16_t NO_BANK = 0xFFFF;
+constexpr unsigned BANK_SHIFT = 16;
+
+// Bank-switch registers of the banked schemes.
+constexpr uint16_t BANK_SELECT_PORT = 0x3CD;  // schemes 10 and 11
+constexpr uint8_t BANK_SELECT_10_ENABLE = 0x40;
+constexpr unsigned BANK_SELECT_10_WRITE_SHIFT = 3;
+constexpr unsigned BANK_SELECT_11_WRITE_SHIFT = 4;
+constexpr uint16_t BANK_EXT_INDEX = 0x3DE;  // scheme 12
+constexpr uint16_t BANK_EXT_DATA = 0x3DF;
+constexpr uint8_t BANK_EXT_PAGE_REGISTER = 0x11;
+constexpr unsigned BANK_EXT_WRITE_SHIFT = 4;
+constexpr uint8_t GC_BANK = 0x09;  // scheme 13
+constexpr unsigned GC_BANK_SHIFT = 4;
+constexpr uint8_t GC_MISC_64K_WINDOW = 0x04;  // scheme 14
+constexpr uint8_t SC_BANK_MODE = 0x0B;
+constexpr uint8_t SC_BANK = 0x0E;
+constexpr uint8_t SC_BANK_XOR = 0x02;
+
+// --- palette -----------------------------------------------------------------------
+constexpr uint16_t STATUS_FROM_CRTC = 6;  // status port = CRTC index port + 6
+constexpr uint8_t DAC_ALL_BITS = 0xFF;
+constexpr int DAC_LAST_ENTRY = 255;
+
+using WriteFn = void (*)(uint16_t x, uint16_t y, uint8_t c);
+using BankFn = void (*)(uint16_t bank);
+
+uint8_t g_writer_id = GIF_WRITER_BIOS;
+bool g_proc_writer = false;
+bool g_banked = false;
+uint16_t g_bank = NO_BANK;
+uint32_t g_line = 0;  // L: bytes (or pixels, banked) per screen line
+WriteFn g_write = nullptr;
+BankFn g_bank_switch = nullptr;
+
+void write_bios(uint16_t x, uint16_t y, uint8_t c) {
+    pc::Regs r;
+    r.ax = uint16_t((BIOS_WRITE_PIXEL << 8) | c);
+    r.bx = 0;  // page 0
+    r.cx = x;
+    r.dx = y;
+    pc::intr(BIOS_VIDEO_INT, r);
+}
+
+void write_planar16(uint16_t x, uint16_t y, uint8_t c) {
+    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_SET_RESET | (c << 8)));
+    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_ENABLE_SET_RESET | (ALL_PLANES << 8)));
+    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_BIT_MASK | ((PLANAR16_FIRST_BIT >> (x % 8)) << 8)));
+    const uint16_t off = uint16_t(y * g_line + x / 8);
+    pc::vga_write(off, pc::vga_read(off));  // the read loads the latches the bit mask keeps
+}
+
+void write_mode13(uint16_t x, uint16_t y, uint8_t c) { pc::vga_write(uint16_t(y * MODE13_LINE + x), c); }
+
+void write_modex(uint16_t x, uint16_t y, uint8_t c) {
+    pc::outw(pc::SC_INDEX, uint16_t(pc::SC_MAP_MASK | ((1u << (x % 4)) << 8)));
+    pc::vga_write(uint16_t(y * g_line + x / 4), c);  // absolute: ScreenOfs is not added
+}
+
+void write_proc(uint16_t x, uint16_t y, uint8_t c) {
+    if (GifPixelProc) GifPixelProc(x, y, c);
+}
+
+void write_banked(uint16_t x, uint16_t y, uint8_t c) {
+    const uint32_t addr = uint32_t(y) * g_line + x;
+    const uint16_t bank = uint16_t(addr >> BANK_SHIFT);
+    if (bank != g_bank) {
+        g_bank = bank;
+        g_bank_switch(bank);
+    }
+    pc::vga_write(uint16_t(addr), c);
+}
+
+void bank_10(uint16_t b) {
+    pc::outb(BANK_SELECT_PORT, uint8_t(b | (b << BANK_SELECT_10_WRITE_SHIFT) | BANK_SELECT_10_ENABLE));
+}
+void bank_11(uint16_t b) { pc::outb(BANK_SELECT_PORT, uint8_t(b | (b << BANK_SELECT_11_WRITE_SHIFT))); }
+void bank_12(uint16_t b) {
+    pc::outb(BANK_EXT_INDEX, BANK_EXT_PAGE_REGISTER);
+    pc::outb(BANK_EXT_DATA, uint8_t(b | (b << BANK_EXT_WRITE_SHIFT)));
+}
+void bank_13(uint16_t b) { pc::outw(pc::GC_INDEX, uint16_t(GC_BANK | (uint8_t(b << GC_BANK_SHIFT) << 8))); }
+void bank_14(uint16_t b) {
+    pc::outb(pc::GC_INDEX, pc::GC_MISC);
+    pc::outb(pc::GC_DATA, uint8_t(pc::inb(pc::GC_DATA) | GC_MISC_64K_WINDOW));
+    pc::outb(pc::SC_INDEX, SC_BANK_MODE);
+    (void)pc::inb(pc::SC_DATA);  // reading it switches the bank registers to their new meaning
+    pc::outb(pc::SC_INDEX, SC_BANK);
+    pc::outb(pc::SC_DATA, uint8_t(b ^ SC_BANK_XOR));
+}
+
+void select_writer(uint8_t id) {
+    g_writer_id = id;
+    g_proc_writer = id == GIF_WRITER_PROC;
+    g_banked = id >= GIF_WRITER_BANKED_FIRST && id <= GIF_WRITER_BANKED_LAST;
+    g_bank_switch = nullptr;
+    switch (id) {
+        case GIF_WRITER_PLANAR16: g_write = write_planar16; break;
+        case GIF_WRITER_MODE13: g_write = write_mode13; break;
+        case GIF_WRITER_MODEX: g_write = write_modex; break;
+        case GIF_WRITER_PROC: g_write = write_proc; break;
+        case 10: g_bank_switch = bank_10; break;
+        case 11: g_bank_switch = bank_11; break;
+        case 12: g_bank_switch = bank_12; break;
+        case 13: g_bank_switch = bank_13; break;
+        case 14: g_bank_switch = bank_14; break;
+        default: g_write = write_bios; break;  // 255 and values without a meaning
+    }
+    if (g_banked) g_write = write_banked;
+}
+
+// The screen's line width from the BIOS data: text columns, which mode
+// setting makes the bytes per line; SVGA modes count 8-pixel columns.
+uint32_t line_width() {
+    uint32_t l = pc::peek16(pc::BDA_SEG, pc::BDA_COLUMNS);
+    if (pc::peek8(pc::BDA_SEG, pc::BDA_VIDEO_MODE) > BIOS_LAST_STANDARD_MODE) l *= SVGA_COLUMN_PIXELS;
+    return l;
+}
+
+void bios_set_mode(uint16_t mode) {
+    pc::Regs r;
+    r.ax = mode;
+    pc::intr(BIOS_VIDEO_INT, r);
+}
+
+// --- input ----------------------------------------------------------------------------
+
+// Where the file's bytes come from, in pieces of at most BUFFER_BYTES.
+using Fill = std::function<size_t(uint8_t* buf, size_t max)>;
+
+class ByteReader {
+public:
+    explicit ByteReader(Fill fill) : fill_(std::move(fill)), buf_(BUFFER_BYTES) {}
+    bool get(uint8_t& b) {
+        if (pos_ == len_ && !refill()) return false;
+        b = buf_[pos_++];
+        return true;
+    }
+    // Reads up to n bytes; returns how many arrived.
+    size_t read(uint8_t* dst, size_t n) {
+        size_t got = 0;
+        while (got < n && (pos_ < len_ || refill())) {
+            const size_t take = std::min(n - got, len_ - pos_);
+            std::memcpy(dst + got, buf_.data() + pos_, take);
+            pos_ += take;
+            got += take;
+        }
+        return got;
+    }
+    bool skip(size_t n) {
+        for (uint8_t b; n > 0; --n)
+            if (!get(b)) return false;
+        return true;
+    }
+
+private:
+    bool refill() {
+        if (eof_) return false;
+        len_ = fill_(buf_.data(), buf_.size());
+        pos_ = 0;
+        eof_ = len_ == 0;
+        return !eof_;
+    }
+    Fill fill_;
+    std::vector<uint8_t> buf_;
+    size_t pos_ = 0, len_ = 0;
+    bool eof_ = false;
+};
+
+// LZW codes, least significant bit first, from the image's sub-blocks.
+class CodeReader {
+public:
+    explicit CodeReader(ByteReader& in) : in_(in) {}
+    // False when the data end (zero-length sub-block or end of file).
+    bool code(unsigned width, unsigned& c) {
+        while (bits_ < width) {
+            uint8_t b;
+            if (!next_byte(b)) return false;
+            acc_ |= uint32_t(b) << bits_;
+            bits_ += 8;
+        }
+        c = acc_ & ((1u << width) - 1);
+        acc_ >>= width;
+        bits_ -= width;
+        return true;
+    }
+
+private:
+    bool next_byte(uint8_t& b) {
+        while (left_ == 0) {
+            uint8_t len;
+            if (ended_ || !in_.get(len) || len == 0) {
+                ended_ = true;
+                return false;
+            }
+            left_ = len;
+        }
+        --left_;
+        if (in_.get(b)) return true;
+        ended_ = true;
+        return false;
+    }
+    ByteReader& in_;
+    unsigned left_ = 0;
+    bool ended_ = false;
+    uint32_t acc_ = 0;
+    unsigned bits_ = 0;
+};
+
+// --- pixel position ------------------------------------------------------------------------
+
+constexpr int INTERLACE_PASSES = 4;
+constexpr uint8_t PASS_START[INTERLACE_PASSES] = {0, 4, 2, 1};
+constexpr uint8_t PASS_STEP[INTERLACE_PASSES] = {8, 8, 4, 2};
+
+class Cursor {
+public:
+    Cursor(const GifImageInfo& im, int16_t xofs, int16_t yofs)
+        : left_(im.Left), right_(uint32_t(im.Left) + im.Width), top_(im.Top),
+          bottom_(uint32_t(im.Top) + im.Height), interlaced_(im.Interlaced), x_(im.Left), y_(im.Top),
+          remaining_(uint32_t(im.Width) * im.Height), xofs_(xofs), yofs_(yofs) {}
+    bool complete() const { return remaining_ == 0; }
+    void put(uint8_t c) {
+        if (remaining_ == 0) return;  // pixels beyond the image are dropped
+        --remaining_;
+        g_write(uint16_t(x_ + xofs_), uint16_t(y_ + yofs_), c);
+        if (++x_ < right_) return;
+        x_ = left_;
+        if (!interlaced_) {
+            ++y_;
+            return;
+        }
+        y_ += PASS_STEP[pass_];
+        while (y_ >= bottom_ && pass_ + 1 < INTERLACE_PASSES) {
+            ++pass_;
+            y_ = top_ + PASS_START[pass_];
+        }
+    }
+
+private:
+    uint32_t left_, right_, top_, bottom_;
+    bool interlaced_;
+    uint32_t x_, y_;
+    int pass_ = 0;
+    uint32_t remaining_;
+    int32_t xofs_, yofs_;
+};
+
+// --- decoder -------------------------------------------------------------------------------
+
+enum class DecodeEnd { end_code, stopped, data_ended };
+
+bool esc_pressed() {
+    if (!KeysPressed()) return false;
+    return uint8_t(GetKey()) == KEY_ESC;  // any other key is read and dropped
+}
+
+// Decodes the LZW stream; `mask` keeps literals inside the colour table.
+DecodeEnd decode(ByteReader& in, Cursor& out, uint8_t mask) {
+    uint8_t min_size;
+    if (!in.get(min_size) || min_size < MIN_CODE_SIZE_LOW || min_size > MIN_CODE_SIZE_HIGH)
+        return DecodeEnd::data_ended;
+    const unsigned clear = 1u << min_size;
+    const unsigned end = clear + 1;
+    unsigned width = 0, limit = 0, next_free = 0;
+    auto reset = [&] {
+        width = min_size + 1u;
+        limit = 1u << width;
+        next_free = clear + 2;
+    };
+    reset();
+    CodeReader codes(in);
+    bool have_old = false;
+    unsigned old = 0;
+    uint8_t first = 0;
+    unsigned until_key_poll = KEY_POLL_CODES;
+    for (unsigned c; codes.code(width, c);) {
+        if (c == clear) {
+            reset();
+            have_old = false;
+        } else if (c == end) {
+            return DecodeEnd::end_code;
+        } else if (!have_old) {
+            if (c > clear) return DecodeEnd::data_ended;  // a string before any literal: corrupt
+            first = uint8_t(c);
+            out.put(uint8_t(c & mask));
+            old = c;
+            have_old = true;
+        } else {
+            if (c > next_free) return DecodeEnd::data_ended;  // corrupt: not yet defined
+            size_t sp = 0;
+            unsigned cur = c;
+            if (c == next_free) {
+                g_stack[sp++] = first;
+                cur = old;
+            }
+            while (cur >= clear) {
+                if (sp + 1 >= STACK_BYTES) return DecodeEnd::data_ended;
+                g_stack[sp++] = g_suffix[cur];
+                cur = g_prefix[cur];
+            }
+            first = uint8_t(cur);
+            g_stack[sp++] = first;
+            while (sp > 0) out.put(uint8_t(g_stack[--sp] & mask));
+            if (next_free < MAX_CODES) {
+                g_prefix[next_free] = uint16_t(old);
+                g_suffix[next_free] = first;
+                if (++next_free >= limit && width < MAX_CODE_BITS) {
+                    ++width;
+                    limit <<= 1;
+                }
+            }
+            old = c;
+        }
+        if (--until_key_poll == 0) {
+            until_key_poll = KEY_POLL_CODES;
+            if (esc_pressed()) return DecodeEnd::stopped;
+        }
+    }
+    return DecodeEnd::data_ended;
+}
+
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+// Reads a colour table of `colours` entries into GifPalette (8-bit values).
+void read_table(ByteReader& in, unsigned colours) {
+    std::memset(GifPalette, 0, sizeof GifPalette);
+    in.read(GifPalette, 3 * size_t(colours));
+}
+
+// Skips extension blocks up to the image descriptor; false if none follows.
+bool find_descriptor(ByteReader& in, uint8_t (&d)[DESCRIPTOR_BYTES]) {
+    for (uint8_t intro; in.get(intro);) {
+        if (intro == IMAGE_SEPARATOR) {
+            d[0] = intro;
+            return in.read(d + 1, DESCRIPTOR_BYTES - 1) == DESCRIPTOR_BYTES - 1;
+        }
+        if (intro != EXTENSION_INTRODUCER) return false;
+        uint8_t label, len;
+        if (!in.get(label)) return false;
+        do {
+            if (!in.get(len) || !in.skip(len)) return false;
+        } while (len != 0);
+    }
+    return false;
+}
+
+int16_t decode_gif(ByteReader& in, uint16_t mode_before, uint16_t mode_after, uint8_t writer,
+                   uint8_t pal_mode, int16_t xofs, int16_t yofs) {
+    GifHeader = GifHeaderInfo{};
+    std::memset(GifPalette, 0, sizeof GifPalette);
+    uint8_t h[HEADER_BYTES];
+    if (in.read(h, HEADER_BYTES) < HEADER_BYTES || std::memcmp(h, "GIF", SIGNATURE_CHECKED) != 0)
+        return GIF_BAD_HEADER;
+    std::memcpy(GifHeader.Signature, h, sizeof GifHeader.Signature);
+    GifHeader.ScreenWidth = le16(h + 6);
+    GifHeader.ScreenHeight = le16(h + 8);
+    GifHeader.Flags = h[10];
+    GifHeader.Background = h[11];
+    GifHeader.Aspect = h[12];
+    GifHeader.GlobalTable = GifHeader.Flags & FLAG_TABLE;
+    GifHeader.BitsPerPixel = uint8_t((GifHeader.Flags & FLAG_TABLE_BITS) + 1);
+    GifHeader.ColorResolution =
+        uint8_t(((GifHeader.Flags >> FLAG_RESOLUTION_SHIFT) & FLAG_RESOLUTION_BITS) + 1);
+    GifHeader.ColorCount = uint16_t(1u << GifHeader.BitsPerPixel);
+    if (GifHeader.GlobalTable) read_table(in, GifHeader.ColorCount);
+
+    uint8_t d[DESCRIPTOR_BYTES];
+    const bool found = find_descriptor(in, d);
+    GifImage = GifImageInfo{};
+    if (found) {
+        GifImage = {le16(d + 1), le16(d + 3), le16(d + 5), le16(d + 7), d[9], bool(d[9] & FLAG_INTERLACE),
+                    bool(d[9] & FLAG_TABLE), uint8_t((d[9] & FLAG_TABLE_BITS) + 1)};
+        if (GifImage.LocalTable) read_table(in, 1u << GifImage.LocalBits);
+    }
+    for (uint8_t& v : GifPalette) v >>= PALETTE_TO_6_BITS;
+    if (!found) return GIF_NO_IMAGE;
+
+    Cursor cursor(GifImage, xofs, yofs);
+    if (mode_before != 0) bios_set_mode(mode_before);
+    if (pal_mode == GIF_PAL_BLACK) GifBlackPalette();
+    if (writer != GIF_WRITER_KEEP) SetGifWriter(writer);
+    if (pal_mode == GIF_PAL_SET) SetGifPalette(GifPalette);
+    g_line = line_width();
+    const unsigned bits = GifImage.LocalTable ? GifImage.LocalBits : GifHeader.BitsPerPixel;
+    const DecodeEnd end = decode(in, cursor, uint8_t((1u << bits) - 1));
+    if (mode_after != 0 && mode_after != mode_before) bios_set_mode(mode_after);
+    // A stream that ends without its end code still counts when every pixel arrived.
+    const bool whole = end == DecodeEnd::end_code || (end == DecodeEnd::data_ended && cursor.complete());
+    return whole ? GIF_DECODED : GIF_INTERRUPTED;
+}
+
+struct WriterAtStart {
+    WriterAtStart() { select_writer(GIF_WRITER_BIOS); }
+} g_writer_at_start;
+
+}  // namespace
+
+int16_t LoadGIFImage(std::span<const uint8_t> file, uint16_t ModeBefore, uint16_t ModeAfter, uint8_t Writer,
+                     uint8_t PalMode, int16_t XOfs, int16_t YOfs) {
+    size_t pos = 0;
+    try {
+        ByteReader in([&](uint8_t* buf, size_t max) {
+            const size_t n = std::min(max, file.size() - pos);
+            std::memcpy(buf, file.data() + pos, n);
+            pos += n;
+            return n;
+        });
+        return decode_gif(in, ModeBefore, ModeAfter, Writer, PalMode, XOfs, YOfs);
+    } catch (const std::bad_alloc&) {
+        return GIF_INTERRUPTED;
+    }
+}
+
+int16_t LoadGIF(const std::string& name, uint16_t ModeBefore, uint16_t ModeAfter, uint8_t Writer,
+                uint8_t PalMode, int16_t XOfs, int16_t YOfs) {
+    pc::File f;
+    if (pc::file_open_read(f, name) != pc::DosError::ok) {
+        const size_t cut = name.rfind('\\');
+        if (cut == std::string::npos || pc::file_open_read(f, name.substr(cut + 1)) != pc::DosError::ok)
+            return GIF_CANNOT_OPEN;
+    }
+    int16_t result = GIF_INTERRUPTED;
+    try {
+        ByteReader in([&](uint8_t* buf, size_t max) {
+            size_t got = 0;
+            // A read error ends the data like the end of the file does.
+            if (pc::dos_read(f.handle, buf, max, got) != pc::DosError::ok) return size_t(0);
+            return got;
+        });
+        result = decode_gif(in, ModeBefore, ModeAfter, Writer, PalMode, XOfs, YOfs);
+    } catch (const std::bad_alloc&) {
+        result = GIF_INTERRUPTED;
+    }
+    pc::file_close(f);
+    return result;
+}
+
+void SetGifWriter(uint8_t Writer) {
+    select_writer(Writer);
+}
+
+void SetGifPalette(std::span<const uint8_t> pal) {
+    const uint16_t status = uint16_t(pc::peek16(pc::BDA_SEG, pc::BDA_CRTC_PORT) + STATUS_FROM_CRTC);
+    while (!(pc::inb(status) & pc::STATUS_VRETRACE)) {}
+    while (pc::inb(status) & pc::STATUS_VRETRACE) {}
+    pc::outb(pc::DAC_PIXEL_MASK, DAC_ALL_BITS);
+    const size_t entries = std::min<size_t>(pal.size() / 3, DAC_LAST_ENTRY + 1);
+    for (int i = DAC_LAST_ENTRY; i >= 1; --i) {
+        if (size_t(i) >= entries) continue;
+        pc::outb(pc::DAC_WRITE_INDEX, uint8_t(i));
+        for (int k = 0; k < 3; ++k) pc::outb(pc::DAC_DATA, pal[3 * i + k]);
+    }
+}
+
+void GetGifPalette(std::span<uint8_t> dest) {
+    std::memcpy(dest.data(), GifPalette, std::min(dest.size(), sizeof GifPalette));
+}
+
+void GifBlackPalette() {
+    pc::outb(pc::DAC_PIXEL_MASK, DAC_ALL_BITS);
+    for (int i = DAC_LAST_ENTRY; i >= 1; --i) {
+        pc::outb(pc::DAC_WRITE_INDEX, uint8_t(i));
+        for (int k = 0; k < 3; ++k) pc::outb(pc::DAC_DATA, 0);
+    }
+}

@@ -1,0 +1,91 @@
+// X_Gif: decodes the first image of a GIF file (87a/89a, LZW) pixel by
+// pixel through an exchangeable writer: Mode X, mode 13h, 16-colour planar,
+// five bank-switched schemes, the video BIOS or a procedure of the program.
+//
+// Extension blocks before the image are skipped; when the image has a local
+// colour table, that table is the palette (GifPalette) and its size gives the
+// pixel mask. Decoding stops at the end code, on Esc, or when the data run
+// out or turn out to be corrupt (a code beyond the next free one, a string
+// longer than the code table can hold); it never writes outside its tables
+// and never writes a pixel outside the image.
+//
+// State persists between calls: the writer selection, the palette and the
+// header of the last file read.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+// Results of LoadGIF.
+constexpr int16_t GIF_DECODED = 0;
+constexpr int16_t GIF_CANNOT_OPEN = -1;
+constexpr int16_t GIF_BAD_HEADER = -2;
+constexpr int16_t GIF_NO_IMAGE = -3;
+constexpr int16_t GIF_INTERRUPTED = -4;  // Esc, no buffers, or the data ended before the image
+
+// Writers (SetGifWriter; 0 in LoadGIF keeps the current one).
+constexpr uint8_t GIF_WRITER_KEEP = 0;
+constexpr uint8_t GIF_WRITER_PLANAR16 = 1;
+constexpr uint8_t GIF_WRITER_MODE13 = 2;
+constexpr uint8_t GIF_WRITER_MODEX = 3;
+constexpr uint8_t GIF_WRITER_BANKED_FIRST = 10;  // 10 to 14: bank switch schemes
+constexpr uint8_t GIF_WRITER_BANKED_LAST = 14;
+constexpr uint8_t GIF_WRITER_PROC = 200;
+constexpr uint8_t GIF_WRITER_BIOS = 255;
+
+// PalMode of LoadGIF.
+constexpr uint8_t GIF_PAL_SET = 0;    // file's palette into the DAC before decoding
+constexpr uint8_t GIF_PAL_BLACK = 2;  // black palette before decoding
+
+constexpr size_t GIF_PALETTE_BYTES = 768;
+
+// The logical screen descriptor and what follows from its flags.
+struct GifHeaderInfo {
+    uint8_t Signature[6] = {};
+    uint16_t ScreenWidth = 0;
+    uint16_t ScreenHeight = 0;
+    uint8_t Flags = 0;
+    uint8_t Background = 0;
+    uint8_t Aspect = 0;
+    bool GlobalTable = false;    // flags bit 7
+    uint8_t BitsPerPixel = 0;    // (flags and 7) + 1
+    uint8_t ColorResolution = 0; // ((flags shr 4) and 7) + 1
+    uint16_t ColorCount = 0;     // 1 shl BitsPerPixel
+};
+
+// The image descriptor of the decoded image.
+struct GifImageInfo {
+    uint16_t Left = 0;
+    uint16_t Top = 0;
+    uint16_t Width = 0;
+    uint16_t Height = 0;
+    uint8_t Flags = 0;
+    bool Interlaced = false;   // bit 6
+    bool LocalTable = false;   // bit 7
+    uint8_t LocalBits = 0;     // (flags and 7) + 1
+};
+
+extern GifHeaderInfo GifHeader;
+extern GifImageInfo GifImage;
+// 256 x (red, green, blue), 6-bit values: the palette that applies to the
+// image of the last file read.
+extern uint8_t GifPalette[GIF_PALETTE_BYTES];
+
+// The program's pixel procedure for writer 200; does nothing until set.
+using GifPixelProcType = std::function<void(uint16_t x, uint16_t y, uint8_t colour)>;
+extern GifPixelProcType GifPixelProc;
+
+// Decodes the first image of the named file at (x + XOfs, y + YOfs).
+int16_t LoadGIF(const std::string& name, uint16_t ModeBefore, uint16_t ModeAfter, uint8_t Writer,
+                uint8_t PalMode, int16_t XOfs, int16_t YOfs);
+// The same on a whole file image in memory.
+int16_t LoadGIFImage(std::span<const uint8_t> file, uint16_t ModeBefore, uint16_t ModeAfter,
+                     uint8_t Writer, uint8_t PalMode, int16_t XOfs, int16_t YOfs);
+void SetGifWriter(uint8_t Writer);
+// Sets DAC entries 255 down to 1 from pal (768 bytes); entry 0 is kept.
+void SetGifPalette(std::span<const uint8_t> pal);
+// Copies GifPalette into dest (768 bytes).
+void GetGifPalette(std::span<uint8_t> dest);
+// DAC entries 255 down to 1 become black.
+void GifBlackPalette();

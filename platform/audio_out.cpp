@@ -49,9 +49,7 @@ void open_env_recording() {
 void mix_block(int64_t first, size_t n) {
     Mixer& m = mixer();
     m.mix.assign(n, 0.0f);
-    // Copy: a source may not add or remove sources, but be safe about it.
-    auto sources = m.sources;
-    for (auto& [id, src] : sources) src(first, m.mix.data(), n);
+    for (auto& [id, src] : m.sources) src(first, m.mix.data(), n);  // sources do not add or remove sources
     m.out.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const float v = std::clamp(m.mix[i], -1.0f, 1.0f) * FULL_SCALE;
@@ -104,20 +102,20 @@ bool audio_record_to(const std::string& path) {
         std::atexit(close_at_exit);
         hooked = true;
     }
-    if (m.started) audio_mix_until(host().now_ns());  // what came before is not part of the file
+    if (m.started) audio_mix_until(now_ns());  // what came before is not part of the file
     return m.wav.open(path, AUDIO_RATE_HZ, 1);
 }
 
 void audio_stop_recording() {
     Mixer& m = mixer();
     if (!m.wav.is_open()) return;
-    if (m.started) audio_mix_until(host().now_ns());
+    if (m.started) audio_mix_until(now_ns());
     m.wav.close();
 }
 
 void audio_install() {
     Mixer& m = mixer();
-    const int64_t now = host().now_ns();
+    const int64_t now = now_ns();
     if (m.started) audio_mix_until(now);
     m.sources.clear();
     // A new host starts its clock again: follow it back.

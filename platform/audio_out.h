@@ -18,7 +18,7 @@
 
 namespace pc {
 
-constexpr int64_t AUDIO_MIX_PERIOD_NS = 5000000;
+constexpr int64_t AUDIO_MIX_PERIOD_NS = 20000000;
 
 // Adds the source's samples first .. first + n - 1 into mix (full scale 1.0).
 using AudioSource = std::function<void(int64_t first, float* mix, size_t n)>;

@@ -1,5 +1,6 @@
-// The video BIOS of the emulated PC: int 10h (set mode 13h and 03h, write
-// pixel, get mode, font pointers, display combination, EGA information),
+// The video BIOS of the emulated PC: int 10h (set mode 13h, 12h and 03h,
+// write pixel, get mode, font pointers, display combination, EGA
+// information; the text services are in bios_text.cpp),
 // int 11h (equipment word), the video fields of the BIOS data area and the
 // font tables in ROM at FONT_ROM_SEG.
 //
@@ -16,7 +17,8 @@
 //   video memory the CPU side of this machine maps into the planes, and the
 //   text scan-out reads the character buffer and the ROM font directly.
 // - The ROM font tables are filled at reset from bios_font_8x8() and
-//   bios_font_8x14(); while those return nullptr the glyphs are blank.
+//   bios_font_8x14() (the generated glyph tables); a null table leaves
+//   blank glyphs.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -26,13 +28,11 @@
 #include "platform/cpu.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
+#include "platform/runtime.h"
 #include "platform/vga.h"
 #include "platform/vga_timing.h"
 
 namespace pc {
-
-// The glyph tables come from the font sources under assets/, compiled into
-// the library by the build.
 
 namespace {
 
@@ -331,7 +331,11 @@ void font_info(Regs& r) {
 
 void int10(Regs& r) {
     switch (r.ah()) {
-        case FN_SET_MODE: set_mode(r); break;
+        case FN_SET_MODE:
+            set_mode(r);
+            // A program's first graphics mode makes the picture visible.
+            if ((r.al() & uint8_t(~MODE_NO_CLEAR)) != MODE_03H.mode) ensure_window();
+            break;
         case FN_WRITE_PIXEL: write_pixel(r); break;
         case FN_GET_MODE: get_mode(r); break;
         case FN_CHAR_GENERATOR:
@@ -351,7 +355,7 @@ void int10(Regs& r) {
                 r.set_bh(0);
             }
             break;
-        default: break;
+        default: bios_text_service(r); break;
     }
 }
 

@@ -10,6 +10,12 @@ constexpr uint8_t BIOS_MODE_03H = 0x03;  // 80x25 colour text
 constexpr uint8_t BIOS_MODE_12H = 0x12;  // 640x480, 16 colours, planar
 constexpr uint8_t BIOS_MODE_13H = 0x13;  // 320x200, 256 colours
 
+struct Regs;
+
+// Text services of int 10h (cursor, scroll, write character, teletype);
+// false if AH names none of them.
+bool bios_text_service(Regs& r);
+
 // Linear address in real memory of the ROM font with 8 or 14 rows per glyph.
 uint32_t bios_font_linear(int rows);
 

@@ -32,11 +32,17 @@ std::unique_ptr<Host> make_default_host() {
 }
 }  // namespace
 
-Host& host() {
+Host* g_host = nullptr;
+
+Host& make_host() {
     if (!current()) current() = make_default_host();
-    return *current();
+    g_host = current().get();
+    return *g_host;
 }
 
-void set_host(std::unique_ptr<Host> h) { current() = std::move(h); }
+void set_host(std::unique_ptr<Host> h) {
+    current() = std::move(h);
+    g_host = current().get();
+}
 
 }  // namespace pc

@@ -70,8 +70,11 @@ public:
 
 constexpr int AUDIO_RATE_HZ = 44100;
 
-// The current host; created on first use from PLANOR_HOST.
-Host& host();
+// The current host; created on first use from PLANOR_HOST. Inline because
+// every port access and clock read asks for it.
+extern Host* g_host;
+Host& make_host();
+inline Host& host() { return g_host ? *g_host : make_host(); }
 // Replaces the host (tests use a headless host of their own).
 void set_host(std::unique_ptr<Host> h);
 

@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/inspect.h"
 #include "platform/machine.h"
+#include "platform/runtime.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 
@@ -331,6 +332,8 @@ int64_t read_deadline() {
 
 void bios_int16(Regs& r) {
     const uint8_t fn = r.ah();
+    // Waiting for or asking for keys needs the window's keyboard.
+    if (fn == KB_READ || fn == KB_EXT_READ || fn == KB_CHECK || fn == KB_EXT_CHECK) ensure_window();
     if (fn == KB_READ || fn == KB_EXT_READ) {
         uint16_t key = 0;
         while (!key_queue_pop(key)) {

@@ -119,7 +119,7 @@ void write_count(int index, uint8_t value) {
     Channel& c = tm().ch[index];
     auto load = [&](uint32_t v) {
         c.reload = v == 0 ? PIT_FULL_COUNT : v;
-        count_loaded(index, host().now_ns());
+        count_loaded(index, now_ns());
     };
     switch (c.access) {
     case PIT_ACCESS_LOBYTE: load(value); break;
@@ -137,7 +137,7 @@ void write_count(int index, uint8_t value) {
 
 uint8_t read_count(int index) {
     Channel& c = tm().ch[index];
-    const uint16_t v = c.latched ? c.latch : current_count(c, host().now_ns());
+    const uint16_t v = c.latched ? c.latch : current_count(c, now_ns());
     auto done = [&] { c.latched = false; };
     switch (c.access) {
     case PIT_ACCESS_LOBYTE: done(); return uint8_t(v);
@@ -160,7 +160,7 @@ void write_control(uint8_t value) {
     const uint8_t access = (value >> PIT_CTRL_ACCESS_SHIFT) & PIT_ACCESS_MASK;
     if (access == PIT_ACCESS_LATCH) {
         if (!c.latched) {
-            c.latch = current_count(c, host().now_ns());
+            c.latch = current_count(c, now_ns());
             c.latched = true;
         }
         return;
@@ -191,7 +191,7 @@ void pit_write(uint16_t port, uint8_t value) {
 
 uint8_t port_b_read(uint16_t) {
     poll(PORT_READ_NS);
-    const int64_t now = host().now_ns();
+    const int64_t now = now_ns();
     uint8_t v = tm().port_b;
     if ((now / REFRESH_PERIOD_NS) & 1) v |= PORT_B_REFRESH_TOGGLE;
     if (speaker_timer2_output(now)) v |= PORT_B_TIMER2_OUTPUT;
@@ -200,7 +200,7 @@ uint8_t port_b_read(uint16_t) {
 
 void port_b_write(uint16_t, uint8_t value) {
     tm().port_b = value & PORT_B_WRITABLE;
-    speaker_port_b(host().now_ns(), value);
+    speaker_port_b(now_ns(), value);
 }
 
 // The BIOS tick handler: count the tick (wrapping at midnight) and call the
@@ -226,7 +226,7 @@ int64_t time_of_day_base_ns() {
         localtime_r(&now, &local);
         constexpr int64_t S_PER_MIN = 60, S_PER_HOUR = 3600;
         const int64_t s = local.tm_hour * S_PER_HOUR + local.tm_min * S_PER_MIN + local.tm_sec;
-        return s * NS_PER_S - host().now_ns();
+        return s * NS_PER_S - now_ns();
     }();
     return base;
 }
@@ -236,7 +236,7 @@ uint32_t pit_reload(int channel) { return tm().ch[size_t(channel) % PIT_CHANNELS
 int64_t timer_ticks_delivered() { return tm().ticks_delivered; }
 
 void timer_install() {
-    const int64_t now = host().now_ns();
+    const int64_t now = now_ns();
     tm() = Timer{};
     for (Channel& c : tm().ch) c.loaded_ns = now;
     audio_install();

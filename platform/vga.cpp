@@ -9,8 +9,10 @@
 
 namespace pc {
 
+VgaState g_vga_state;
+
 namespace {
-VgaState g_vga;
+VgaState& g_vga = g_vga_state;  // short name inside this file
 
 uint8_t rotate_right(uint8_t v, unsigned n) {
     n &= 7;
@@ -30,7 +32,6 @@ uint32_t alu(uint32_t data, uint32_t latch, uint8_t function) {
 }
 }  // namespace
 
-VgaState& vga() { return g_vga; }
 
 void vga_update_derived() {
     VgaState& v = g_vga;

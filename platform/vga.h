@@ -137,7 +137,9 @@ struct VgaState {
     bool read_fast = false;  // read mode 0, no chain-4/odd-even
 };
 
-VgaState& vga();
+// The one card of the machine.
+extern VgaState g_vga_state;
+inline VgaState& vga() { return g_vga_state; }
 
 // Slow paths, for the register settings the fast paths do not cover.
 void vga_write_general(uint16_t offset, uint8_t value);

@@ -61,9 +61,26 @@ bool crtc_port(uint16_t port, uint16_t color, uint16_t mono) {
 
 }  // namespace
 
+// Whether a write can change what the scan-out latches at retrace or the
+// display timing; only those need the beam brought up to date first.
+static bool affects_display(const VgaState& v, uint16_t port) {
+    switch (port) {
+        case ATTR_INDEX:
+        case MISC_OUTPUT: return true;
+        case SC_DATA: return v.sc_index == SC_RESET || v.sc_index == SC_CLOCKING;
+        default: return crtc_port(port, CRTC_DATA, CRTC_INDEX_MONO + 1);
+    }
+}
+
 void vga_port_write(uint16_t port, uint8_t value) {
-    vga_sync();
     VgaState& v = vga();
+    // The map mask is the drawing routines' most frequent write.
+    if (port == SC_DATA && v.sc_index == SC_MAP_MASK) {
+        v.sc[SC_MAP_MASK] = value;
+        v.write_planes = expand_plane_mask(value & 0x0F);
+        return;
+    }
+    if (affects_display(v, port)) vga_sync();
     switch (port) {
         case ATTR_INDEX: write_attr(v, value); return;
         case MISC_OUTPUT:
@@ -95,7 +112,6 @@ void vga_port_write(uint16_t port, uint8_t value) {
 }
 
 uint8_t vga_port_read(uint16_t port) {
-    vga_sync();
     VgaState& v = vga();
     switch (port) {
         case ATTR_INDEX: return v.attr_index;

@@ -13,7 +13,8 @@
 // mode it gives eight pixels, one bit from each plane, through the attribute
 // palette. Text mode reads character and attribute pairs from real memory
 // at TEXT_SEG and the glyphs from the ROM's 8x14 font; a 14-line glyph sits
-// centred in a taller cell.
+// centred in a taller cell. The cursor and blinking characters follow the
+// retrace count, so they blink with the frame rate.
 //
 // Every displayed index has passed the DAC pixel mask; RGB is the 6-bit DAC
 // value v scaled to 8 bits as v * 255 / 63, rounded.
@@ -68,6 +69,13 @@ constexpr uint8_t TEXT_BG_NO_BLINK = 0x0F;
 constexpr uint8_t TEXT_BG_BLINK = 0x07;
 constexpr uint8_t LINE_GRAPHICS_FIRST = 0xC0, LINE_GRAPHICS_LAST = 0xDF;
 constexpr uint16_t TEXT_BUFFER_MASK = 0x7FFF;  // the 32 KB at TEXT_SEG
+constexpr uint8_t TEXT_ATTR_BLINK = 0x80;
+constexpr uint8_t CURSOR_DISABLE = 0x20;  // CRTC 0Ah
+constexpr uint8_t CURSOR_LINE_MASK = 0x1F;
+// Blink phases in frames: the cursor is on 8 frames and off 8, blinking
+// characters show their foreground 16 frames and hide it 16.
+constexpr int64_t CURSOR_BLINK_FRAMES = 8;
+constexpr int64_t CHAR_BLINK_FRAMES = 16;
 constexpr int DAC_MAX = 63, RGB_MAX = 255;
 
 enum class Addressing { Byte, Word, Doubleword };
@@ -229,15 +237,28 @@ void scan_text(Frame& out, const Layout& l, const Colours& c) {
     const uint8_t* font = mem + bios_font_linear(FONT_8X14_ROWS);
     std::array<uint8_t, ATTR_PALETTE_ENTRIES> palette;
     for (int i = 0; i < ATTR_PALETTE_ENTRIES; ++i) palette[i] = attribute_colour(v, uint8_t(i));
+    const int64_t frames = vga_retrace_count();
+    const bool blink_hidden = (mode & ATTR_MODE_BLINK) && (frames / CHAR_BLINK_FRAMES) % 2;
+    const uint8_t cursor_start = v.crtc[CRTC_CURSOR_START], cursor_end = v.crtc[CRTC_CURSOR_END] & CURSOR_LINE_MASK;
+    const bool cursor_on = !(cursor_start & CURSOR_DISABLE) && (cursor_start & CURSOR_LINE_MASK) <= cursor_end &&
+                           (frames / CURSOR_BLINK_FRAMES) % 2 == 0;
+    const uint16_t cursor_at = uint16_t((v.crtc[CRTC_CURSOR_HIGH] << 8) | v.crtc[CRTC_CURSOR_LOW]);
     std::vector<uint8_t> raw(size_t(out.width));
     for (int y = 0; y < out.height; ++y) {
         const int row = y / cell_h, line = y % cell_h;
+        const bool cursor_line =
+            cursor_on && line >= (cursor_start & CURSOR_LINE_MASK) && line <= cursor_end;
         const uint16_t base = uint16_t(l.start + row * l.row_step);
         for (int col = 0; col < cols; ++col) {
             const uint16_t off = uint16_t((uint16_t(base + col) * 2) & TEXT_BUFFER_MASK);
             const uint8_t ch = mem[text_base + off];
             const uint8_t at = mem[text_base + off + 1];
-            const uint8_t fg = palette[at & NIBBLE], bg = palette[(at >> TEXT_BG_SHIFT) & bg_mask];
+            const uint8_t bg = palette[(at >> TEXT_BG_SHIFT) & bg_mask];
+            const uint8_t fg = blink_hidden && (at & TEXT_ATTR_BLINK) ? bg : palette[at & NIBBLE];
+            if (cursor_line && uint16_t(base + col) == cursor_at) {
+                std::fill_n(&raw[size_t(col) * cell_w], cell_w, palette[at & NIBBLE]);
+                continue;
+            }
             const uint8_t bits = glyph_line(font, ch, line, cell_h);
             uint8_t* px = &raw[size_t(col) * cell_w];
             for (int b = 0; b < BITS_PER_BYTE; ++b) px[b] = (bits & (LEFTMOST_BIT >> b)) ? fg : bg;

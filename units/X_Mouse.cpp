@@ -155,7 +155,9 @@ void MyMouseInit() {
     driver(MOUSE_X_RANGE, 0, uint16_t((GetMaxX - CURSOR_WIDTH) * 2));
     driver(MOUSE_Y_RANGE, 0, GetMaxY);
     driver(MOUSE_RATIO, MICKEYS_PER_8, MICKEYS_PER_8);
-    static const pc::FarPtr handler = pc::register_handler(event_handler);
+    // Registered afresh on every initialisation: a machine reset forgets the
+    // host functions its far addresses stood for.
+    const pc::FarPtr handler = pc::register_handler(event_handler);
     driver(MOUSE_SET_HANDLER, EVENTS_ALL, 0, handler);
     g_initialised = true;
     g_hidden = true;

@@ -3,6 +3,9 @@
 // identity answer as a VGA with a colour monitor.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/bios_fonts.h"
 #include "platform/bios_video.h"
 #include "platform/inspect.h"
 #include "platform/pc.h"
@@ -216,4 +219,77 @@ TEST_F(BiosVideo, Mode12hIsPlanar640x480With16Colours) {
     EXPECT_EQ(inspect::plane_byte(0, 2 * 80 + 1), 0x40);
     EXPECT_EQ(inspect::plane_byte(2, 2 * 80 + 1), 0x00);
     EXPECT_EQ(inspect::plane_byte(3, 2 * 80 + 1), 0x40);
+}
+
+TEST_F(BiosVideo, RomFontsHoldTheBuiltInGlyphs) {
+    const uint8_t* f8 = bios_font_8x8();
+    const uint8_t* f14 = bios_font_8x14();
+    ASSERT_NE(f8, nullptr);
+    ASSERT_NE(f14, nullptr);
+    const uint8_t* mem = inspect::real_memory();
+    if (f8) {
+        EXPECT_EQ(std::memcmp(mem + bios_font_linear(8), f8, 128 * 8), 0);
+    }
+    if (f14) {
+        EXPECT_EQ(std::memcmp(mem + bios_font_linear(14), f14, 256 * 14), 0);
+    }
+    // A letter is not blank.
+    if (f14) {
+        int bits = 0;
+        for (int r = 0; r < 14; ++r) bits |= mem[bios_font_linear(14) + 'A' * 14 + r];
+        EXPECT_NE(bits, 0);
+    }
+}
+
+namespace {
+uint16_t text_cell(int row, int col) { return peek16(TEXT_SEG, uint16_t((row * 80 + col) * 2)); }
+void teletype(const char* s) {
+    for (; *s; ++s) int10(uint16_t(0x0E00 | uint8_t(*s)));
+}
+}  // namespace
+
+TEST_F(BiosVideo, TeletypeWritesAtTheCursorAndHandlesControlCharacters) {
+    int10(0x0003);
+    teletype("AB\rC\nD\bE");
+    EXPECT_EQ(text_cell(0, 0), 0x0700 | 'C');
+    EXPECT_EQ(text_cell(0, 1), 0x0700 | 'B');
+    EXPECT_EQ(text_cell(1, 1), 0x0700 | 'E');  // line feed keeps the column; backspace steps back
+    EXPECT_EQ(text_cell(1, 2), 0x0720);
+    Regs r = int10(0x0300);
+    EXPECT_EQ(r.dh(), 1);
+    EXPECT_EQ(r.dl(), 2);
+    // The hardware cursor follows the BIOS cursor.
+    EXPECT_EQ((inspect::crtc(CRTC_CURSOR_HIGH) << 8) | inspect::crtc(CRTC_CURSOR_LOW), 80 + 2);
+}
+
+TEST_F(BiosVideo, TeletypeWrapsAndScrollsAtTheEndOfTheScreen) {
+    int10(0x0003);
+    int10(0x0200, 0, 0, 0x1800 | 79);  // row 24, column 79
+    teletype("XY");
+    EXPECT_EQ(text_cell(23, 79), 0x0700 | 'X');  // scrolled up by one
+    EXPECT_EQ(text_cell(24, 0), 0x0700 | 'Y');
+    Regs r = int10(0x0300);
+    EXPECT_EQ(r.dx, 0x1801);
+}
+
+TEST_F(BiosVideo, ScrollUpMovesOnlyTheWindowAndBlanksWithTheGivenAttribute) {
+    int10(0x0003);
+    int10(0x0200, 0, 0, 0x0100);  // row 1
+    int10(0x0941, 0x001E, 3);     // "AAA" yellow on blue
+    int10(0x0601, 0x1700, 0x0001, 0x0302);  // rows 0-3, columns 1-2, one line
+    EXPECT_EQ(text_cell(0, 1), 0x1E41);
+    EXPECT_EQ(text_cell(0, 2), 0x1E41);
+    EXPECT_EQ(text_cell(0, 0), 0x0720);  // outside the window
+    EXPECT_EQ(text_cell(1, 0), 0x1E41);
+    EXPECT_EQ(text_cell(3, 1), 0x1720);
+    int10(0x0600, 0x0700, 0x0000, 0x184F);  // AL 0: clear the whole screen
+    EXPECT_EQ(text_cell(1, 0), 0x0720);
+}
+
+TEST_F(BiosVideo, TextServicesDoNothingInGraphicsModes) {
+    int10(0x0013);
+    const uint16_t before = text_cell(0, 0);
+    teletype("Q");
+    int10(0x0941, 0x001E, 3);
+    EXPECT_EQ(text_cell(0, 0), before);
 }

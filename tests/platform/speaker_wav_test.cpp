@@ -102,7 +102,9 @@ TEST_F(SpeakerWav, ToneAboveTheSampleRateRendersAsItsMeanLevel) {
 }
 
 TEST_F(SpeakerWav, GateOnWithDataBitClearIsSilent) {
-    tone(2712);
+    outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+    outb(PIT_CHANNEL2, uint8_t(2712 & 0xFF));
+    outb(PIT_CHANNEL2, uint8_t(2712 >> 8));
     outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE);
     wait_until(now_ns() + SECOND_NS / 10);
     const WavData w = finish();
@@ -146,4 +148,52 @@ TEST_F(SpeakerWav, PulseTrainOnDataBitRendersItsDutyCycleAsMeanLevel) {
             worst = std::max(worst, std::fabs(mean_level(w.samples, i, i + MS_SAMPLES) - duties[k]));
         EXPECT_LT(worst, 0.03) << "duty " << duties[k];
     }
+}
+
+// A loop that times its pulses by port accesses alone (no poll point in
+// between) still gets each edge at its own machine time: every access costs
+// one bus cycle.
+TEST_F(SpeakerWav, PulsesTimedByPortAccessesAloneKeepTheirWidths) {
+    constexpr uint16_t UNUSED_PORT = 0x80;  // nothing answers, but the cycle is spent
+    constexpr int PERIOD_CYCLES = 125;      // 8 kHz at one microsecond a cycle
+    constexpr int HIGH_CYCLES = 31;         // 25 % duty, counting the two speaker writes
+    const int64_t start = now_ns();
+    for (int i = 0; i < 4000; ++i) {
+        outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
+        for (int k = 1; k < HIGH_CYCLES; ++k) outb(UNUSED_PORT, 0);
+        outb(SYSTEM_PORT_B, 0);
+        for (int k = HIGH_CYCLES + 1; k < PERIOD_CYCLES; ++k) outb(UNUSED_PORT, 0);
+    }
+    EXPECT_EQ(now_ns() - start, 4000 * PERIOD_CYCLES * IO_CYCLE_NS);
+    const WavData w = finish();
+    const size_t from = 100;  // the file began with the loop
+    ASSERT_GE(w.samples.size(), from + AUDIO_RATE_HZ / 2 - 200);
+    EXPECT_NEAR(mean_level(w.samples, from, from + AUDIO_RATE_HZ / 2 - 200), double(HIGH_CYCLES) / PERIOD_CYCLES,
+                0.01);
+}
+
+// PLANOR_AUDIO_OUT names the WAV file; a program that simply exits leaves it
+// complete. Runs in a fresh child process, where the variable is read.
+TEST(SpeakerWavEnv, AudioOutVariableRecordsAndTheFileIsCompleteAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = ::testing::TempDir() + "planor_audio_out_env.wav";
+    std::remove(path.c_str());
+    setenv("PLANOR_AUDIO_OUT", path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            inspect::reset_machine();
+            outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+            outb(PIT_CHANNEL2, uint8_t(2712 & 0xFF));  // 440 Hz
+            outb(PIT_CHANNEL2, uint8_t(2712 >> 8));
+            outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA);
+            wait_until(now_ns() + SECOND_NS / 2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("PLANOR_AUDIO_OUT");
+    WavData w;
+    ASSERT_TRUE(read_wav(path, w));  // sizes in the header match the file
+    EXPECT_NEAR(double(w.samples.size()), AUDIO_RATE_HZ / 2.0, AUDIO_RATE_HZ * 0.03);
+    EXPECT_NEAR(measured_hz(w.samples, 100, w.samples.size() - 100), 440.0, 1.0);
+    std::remove(path.c_str());
 }

@@ -217,3 +217,42 @@ TEST_F(Scanout, TextStartAddressScrollsByCharacters) {
     pass_retrace();
     EXPECT_EQ(index_at(inspect::frame(), 0, 1), 0x3F);  // now on row 0
 }
+
+TEST_F(Scanout, TextCursorCoversItsLinesAndBlinksWithTheFrames) {
+    bios_set_mode(0x03);
+    Regs r;
+    r.ax = 0x0200;
+    r.dx = 0x0304;  // row 3, column 4
+    intr(0x10, r);
+    poke16(TEXT_SEG, uint16_t((3 * 80 + 4) * 2), 0x0E20);  // yellow on black, blank
+    auto cursor_pixel = [] { return index_at(inspect::frame(), 4 * 9 + 2, 3 * 16 + 13); };
+    // Find the frames where the cursor is on, then the next 8-frame phase is off.
+    while (cursor_pixel() != 0x3E) pass_retrace();
+    EXPECT_EQ(index_at(inspect::frame(), 4 * 9 + 2, 3 * 16 + 12), 0);  // line 12: above the cursor
+    int on = 0;
+    while (cursor_pixel() == 0x3E) {
+        pass_retrace();
+        ++on;
+    }
+    EXPECT_LE(on, 8);
+    int off = 0;
+    while (cursor_pixel() != 0x3E) {
+        pass_retrace();
+        ++off;
+        ASSERT_LE(off, 20);
+    }
+    EXPECT_EQ(off, 8);
+}
+
+TEST_F(Scanout, BlinkingCharactersHideTheirForegroundHalfTheTime) {
+    bios_set_mode(0x03);
+    load_test_glyph('K');
+    poke16(TEXT_SEG, uint16_t(10 * 2), 0x8F00 | 'K');  // blinking white on black
+    int shown = 0, hidden = 0;
+    for (int i = 0; i < 64; ++i) {
+        (index_at(inspect::frame(), 10 * 9, 1) == 0x3F ? shown : hidden)++;
+        pass_retrace();
+    }
+    EXPECT_EQ(shown, 32);
+    EXPECT_EQ(hidden, 32);
+}

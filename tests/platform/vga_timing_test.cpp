@@ -127,6 +127,17 @@ TEST_F(VgaTimingTest, StartAddressTakesEffectAtTheNextRetraceStart) {
     EXPECT_EQ(vga_latched().start_address, 0x1234);
 }
 
+TEST_F(VgaTimingTest, TheValueHeldAtRetraceStartIsTheOneLatched) {
+    wait_retrace();
+    crtc_write(CRTC_START_LOW, 0x10);
+    crtc_write(CRTC_START_LOW, 0x20);  // replaces the first before any retrace
+    wait_until(vga_next_retrace_ns() + 1000);
+    crtc_write(CRTC_START_LOW, 0x30);  // after the retrace began: waits a frame
+    EXPECT_EQ(vga_latched().start_address, 0x20);
+    wait_until(vga_next_retrace_ns());
+    EXPECT_EQ(vga_latched().start_address, 0x30);
+}
+
 TEST_F(VgaTimingTest, ChangeDuringRetraceWaitsForTheFollowingOne) {
     wait_retrace();  // just after the retrace began
     set_pel_pan(2);

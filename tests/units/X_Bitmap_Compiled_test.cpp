@@ -152,6 +152,30 @@ TEST(Ibm, AllTransparentIsOneRunPerRow) {
     EXPECT_EQ(IBMSize(pbm), 2 + 4 * 6 * 2);
 }
 
+TEST(Ibm, RefusesWhatItsHeaderCannotHold) {
+    // 4 x 64 pixels do not fit the width byte; a short PBM is not converted.
+    EXPECT_EQ(IBMSize(make_pbm(64, 1, [](int, int) { return uint8_t(1); })), 0);
+    Bytes lying = make_pbm(2, 2, [](int, int) { return uint8_t(1); });
+    lying.pop_back();
+    EXPECT_EQ(IBMSize(lying), 0);
+    Bytes dest(100, 0x5A);
+    EXPECT_FALSE(PBMtoIBM(lying, dest));
+    Bytes small(3, 0x5A);
+    EXPECT_FALSE(PBMtoIBM(make_pbm(1, 1, [](int, int) { return uint8_t(1); }), small));
+    EXPECT_EQ(dest, Bytes(100, 0x5A));
+    EXPECT_EQ(small, Bytes(3, 0x5A));
+}
+
+TEST_F(Compiled, BlocksTooShortForAHeaderDrawNothing) {
+    const auto before = snapshot();
+    for (const Bytes& b : {Bytes{}, Bytes{16}}) {
+        PutIBM(4, 4, b);
+        PutIBMMasked(4, 4, b);
+        PutCBM(4, 4, b);
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(Compiled, PutIbmAndMaskedGiveTheSamePictureOnAClearedScreen) {
     const Bytes ibm = to_ibm(speckled(6, 9, 3));
     x_clear_vram();

@@ -94,8 +94,18 @@ TEST_F(Fresh, SetPaletteDoesNotWaitWhenARetraceIsInProgress) {
     EXPECT_TRUE(inb(STATUS_1) & STATUS_VRETRACE);
 }
 
+// Between two pacing waits 61 entries go to the DAC; on the card those 244
+// port writes outlast the retrace, so each wait meets a new one. That needs
+// port writes to take bus time on the machine clock.
+bool port_writes_take_time() {
+    const int64_t t0 = now_ns();
+    for (int i = 0; i < 244; ++i) outb(DAC_PIXEL_MASK, 0xFF);
+    return now_ns() > t0;
+}
+
 TEST_F(Fresh, SetPaletteWaitsForFourRetracesOnAFullTable) {
     if (!retrace_counter_works()) GTEST_SKIP() << "display timing without a retrace counter";
+    if (!port_writes_take_time()) GTEST_SKIP() << "port writes take no machine time";
     const auto pal = ramp();
     leave_retrace();
     const int64_t before = vga_retrace_count();

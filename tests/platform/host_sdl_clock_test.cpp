@@ -1,0 +1,121 @@
+// The window host's paced clock, driven by a simulated wall clock: pacing,
+// pulling forward, idle poll loops sleeping, busy loops not.
+#include <gtest/gtest.h>
+
+#include "platform/host_sdl_clock.h"
+
+using namespace pc;
+
+namespace {
+constexpr int64_t MS = 1000000;
+constexpr int64_t SECOND = 1000 * MS;
+constexpr int64_t TASK_PERIOD = 5 * MS;  // the machine's sound mixing task
+
+// Real time that passes only when the test says so; sleeping jumps it.
+struct FakeRealTime : RealTime {
+    int64_t t = 0;
+    int64_t input_at = INT64_MAX;
+    int64_t slept = 0;
+    int64_t now_ns() override { return t; }
+    bool wait_until(int64_t until, bool wake) override {
+        if (wake && input_at <= until) {
+            slept += std::max<int64_t>(0, input_at - t);
+            t = std::max(t, input_at);
+            return true;
+        }
+        slept += until - t;
+        t = until;
+        return false;
+    }
+};
+
+struct Loop {
+    FakeRealTime real;
+    int64_t output_change = 0;
+    bool output_changes_every_poll = false;
+    PacedClock clock{real, MachineView{[this] { return next_due(); }, [this] { return output_change; }}};
+    int64_t polls = 0;
+    int64_t busy = 0;  // real time the loop itself used
+    int64_t worst_ahead = 0;
+
+    int64_t next_due() {
+        const int64_t now = clock.now();
+        return (now / TASK_PERIOD + 1) * TASK_PERIOD;
+    }
+    // Runs a poll loop whose every iteration costs real_ns and claims claim_ns.
+    void run(int64_t until_machine_ns, int64_t real_ns, int64_t claim_ns) {
+        while (clock.now() < until_machine_ns) {
+            real.t += real_ns;
+            busy += real_ns;
+            if (output_changes_every_poll) ++output_change;
+            clock.spend(claim_ns);
+            ++polls;
+            worst_ahead = std::max(worst_ahead, clock.now() - real.t);
+        }
+    }
+};
+}  // namespace
+
+TEST(PacedClock, PollLoopCheaperThanItClaimsSleepsAndUsesUnderThreePercent) {
+    Loop l;
+    l.run(10 * SECOND, 100, 1000);
+    EXPECT_TRUE(l.clock.idle());
+    // Without idle sleeping the loop would poll 10 million times.
+    EXPECT_LT(l.polls, 10 * SECOND / TASK_PERIOD * (IDLE_CHECK_POLLS + 2) + IDLE_AFTER_NS / 1000);
+    EXPECT_LT(double(l.busy) / double(l.real.t), 0.03);
+    EXPECT_NEAR(double(l.real.t), double(10 * SECOND), double(MAX_AHEAD_NS));
+}
+
+TEST(PacedClock, LoopDoingRealWorkBetweenPollsIsNeverIdle) {
+    Loop l;
+    l.run(SECOND, 1500, 1000);
+    EXPECT_FALSE(l.clock.idle());
+    EXPECT_EQ(l.real.slept, 0);
+    // Machine time follows real time, at most MAX_LAG_NS behind.
+    EXPECT_GE(l.clock.now(), l.real.t - MAX_LAG_NS);
+    EXPECT_LE(l.clock.now(), l.real.t);
+}
+
+TEST(PacedClock, PacingKeepsAFastLoopAtRealTimeWithoutSkippingMachineTime) {
+    Loop l;
+    l.run(SECOND, 600, 1000);  // uses 60 % of what it claims: not idle, but ahead
+    EXPECT_FALSE(l.clock.idle());
+    EXPECT_EQ(l.polls, SECOND / 1000);  // every poll advanced the clock by its cost, no jumps
+    EXPECT_LE(l.worst_ahead, MAX_AHEAD_NS + 1000);
+    EXPECT_GT(l.real.slept, SECOND / 4);
+}
+
+TEST(PacedClock, LoopThatKeepsChangingTheSpeakerIsNotIdle) {
+    Loop l;
+    l.output_changes_every_poll = true;
+    l.run(SECOND, 100, 1000);
+    EXPECT_FALSE(l.clock.idle());
+    EXPECT_EQ(l.polls, SECOND / 1000);
+    EXPECT_LE(l.worst_ahead, MAX_AHEAD_NS + 1000);
+}
+
+TEST(PacedClock, InputEndsTheIdleSleepAtOnce) {
+    Loop l;
+    l.run(SECOND, 100, 1000);
+    ASSERT_TRUE(l.clock.idle());
+    l.real.input_at = l.real.t + 3 * MS + 123;
+    const int64_t input_at = l.real.input_at;
+    l.run(input_at + MS, 100, 1000);
+    // The wait ended when the input came, not at the next task.
+    EXPECT_GE(l.real.t, input_at);
+    EXPECT_LT(l.real.t, input_at + MS + MAX_AHEAD_NS);
+    l.clock.note_activity();  // the event was delivered
+    l.real.input_at = INT64_MAX;
+    l.run(l.clock.now() + 100 * 1000, 100, 1000);
+    EXPECT_FALSE(l.clock.idle());
+}
+
+TEST(PacedClock, WaitJumpsToTheDeadlineAndSleepsInRealTime) {
+    FakeRealTime real;
+    PacedClock clock{real, MachineView{[] { return INT64_MAX; }, [] { return int64_t(0); }}};
+    clock.sleep_until(250 * MS);
+    EXPECT_EQ(clock.now(), 250 * MS);
+    EXPECT_EQ(real.t, 250 * MS - MAX_AHEAD_NS);
+    real.t += 100 * MS;  // a long computation without polls
+    EXPECT_EQ(clock.now(), real.t - MAX_LAG_NS);
+}

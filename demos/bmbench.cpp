@@ -67,14 +67,15 @@ void say(const std::string& utf8) { pc::console_write(pc::utf8_to_cp437(utf8)); 
 void say_line(const std::string& utf8 = {}) { pc::console_write_line(pc::utf8_to_cp437(utf8)); }
 
 // The named file if it exists as given and is not empty, else the first
-// *.pbm of the current folder; empty when there is none.
+// *.pbm of the current folder that is not empty either (an empty file holds
+// no bitmap to measure); empty when there is none.
 std::string choose_bitmap() {
     if (pc::param_count() >= 1 && GetFileSize(pc::param_str(1)) > 0) return pc::param_str(1);
     pc::DosSearch search;
     pc::DosFindEntry entry;
     for (pc::DosError e = pc::dos_find_first("*.pbm", 0, search, entry); e == pc::DosError::ok;
          e = pc::dos_find_next(search, entry))
-        return entry.name;
+        if (entry.size > 0) return entry.name;
     return {};
 }
 

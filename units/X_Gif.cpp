@@ -34,7 +34,18 @@ namespace {
 // --- file layout ---------------------------------------------------------------
 constexpr size_t HEADER_BYTES = 13;
 constexpr size_t SIGNATURE_CHECKED = 3;  // "GIF"; the version is not checked
+constexpr size_t HEADER_SCREEN_WIDTH = 6;
+constexpr size_t HEADER_SCREEN_HEIGHT = 8;
+constexpr size_t HEADER_FLAGS = 10;
+constexpr size_t HEADER_BACKGROUND = 11;
+constexpr size_t HEADER_ASPECT = 12;
 constexpr size_t DESCRIPTOR_BYTES = 10;
+constexpr size_t DESCRIPTOR_LEFT = 1;
+constexpr size_t DESCRIPTOR_TOP = 3;
+constexpr size_t DESCRIPTOR_WIDTH = 5;
+constexpr size_t DESCRIPTOR_HEIGHT = 7;
+constexpr size_t DESCRIPTOR_FLAGS = 9;
+constexpr size_t RGB_BYTES = 3;
 constexpr uint8_t IMAGE_SEPARATOR = 0x2C;  // ','
 constexpr uint8_t EXTENSION_INTRODUCER = 0x21;  // '!'
 constexpr uint8_t FLAG_TABLE = 0x80;
@@ -44,6 +55,7 @@ constexpr unsigned FLAG_RESOLUTION_SHIFT = 4;
 constexpr uint8_t FLAG_RESOLUTION_BITS = 0x07;
 constexpr unsigned PALETTE_TO_6_BITS = 2;  // file bytes are 8-bit, the DAC takes 6
 constexpr size_t BUFFER_BYTES = 8000;
+constexpr unsigned BITS_PER_BYTE = 8;
 
 // --- LZW ------------------------------------------------------------------------
 constexpr unsigned MAX_CODE_BITS = 12;
@@ -65,6 +77,9 @@ constexpr unsigned KEY_POLL_CODES = 64;
 
 // --- writers ---------------------------------------------------------------------
 constexpr uint16_t MODE13_LINE = 320;
+constexpr unsigned PIXELS_PER_PLANAR_BYTE = 8;
+constexpr unsigned MODEX_PLANES = 4;
+constexpr unsigned DATA_SHIFT = 8;  // index/data pairs go out as one word, data high
 constexpr uint8_t PLANAR16_FIRST_BIT = 0x80;
 constexpr uint8_t ALL_PLANES = 0x0F;
 constexpr uint8_t BIOS_VIDEO_INT = 0x10;
@@ -108,7 +123,7 @@ BankFn g_bank_switch = nullptr;
 
 void write_bios(uint16_t x, uint16_t y, uint8_t c) {
     pc::Regs r;
-    r.ax = uint16_t((BIOS_WRITE_PIXEL << 8) | c);
+    r.ax = uint16_t((BIOS_WRITE_PIXEL << DATA_SHIFT) | c);  // AH = function, AL = colour
     r.bx = 0;  // page 0
     r.cx = x;
     r.dx = y;
@@ -116,18 +131,19 @@ void write_bios(uint16_t x, uint16_t y, uint8_t c) {
 }
 
 void write_planar16(uint16_t x, uint16_t y, uint8_t c) {
-    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_SET_RESET | (c << 8)));
-    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_ENABLE_SET_RESET | (ALL_PLANES << 8)));
-    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_BIT_MASK | ((PLANAR16_FIRST_BIT >> (x % 8)) << 8)));
-    const uint16_t off = uint16_t(y * g_line + x / 8);
+    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_SET_RESET | (c << DATA_SHIFT)));
+    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_ENABLE_SET_RESET | (ALL_PLANES << DATA_SHIFT)));
+    const uint8_t bit = uint8_t(PLANAR16_FIRST_BIT >> (x % PIXELS_PER_PLANAR_BYTE));
+    pc::outw(pc::GC_INDEX, uint16_t(pc::GC_BIT_MASK | (bit << DATA_SHIFT)));
+    const uint16_t off = uint16_t(y * g_line + x / PIXELS_PER_PLANAR_BYTE);
     pc::vga_write(off, pc::vga_read(off));  // the read loads the latches the bit mask keeps
 }
 
 void write_mode13(uint16_t x, uint16_t y, uint8_t c) { pc::vga_write(uint16_t(y * MODE13_LINE + x), c); }
 
 void write_modex(uint16_t x, uint16_t y, uint8_t c) {
-    pc::outw(pc::SC_INDEX, uint16_t(pc::SC_MAP_MASK | ((1u << (x % 4)) << 8)));
-    pc::vga_write(uint16_t(y * g_line + x / 4), c);  // absolute: ScreenOfs is not added
+    pc::outw(pc::SC_INDEX, uint16_t(pc::SC_MAP_MASK | ((1u << (x % MODEX_PLANES)) << DATA_SHIFT)));
+    pc::vga_write(uint16_t(y * g_line + x / MODEX_PLANES), c);  // absolute: ScreenOfs is not added
 }
 
 void write_proc(uint16_t x, uint16_t y, uint8_t c) {
@@ -152,7 +168,9 @@ void bank_12(uint16_t b) {
     pc::outb(BANK_EXT_INDEX, BANK_EXT_PAGE_REGISTER);
     pc::outb(BANK_EXT_DATA, uint8_t(b | (b << BANK_EXT_WRITE_SHIFT)));
 }
-void bank_13(uint16_t b) { pc::outw(pc::GC_INDEX, uint16_t(GC_BANK | (uint8_t(b << GC_BANK_SHIFT) << 8))); }
+void bank_13(uint16_t b) {
+    pc::outw(pc::GC_INDEX, uint16_t(GC_BANK | (uint8_t(b << GC_BANK_SHIFT) << DATA_SHIFT)));
+}
 void bank_14(uint16_t b) {
     pc::outb(pc::GC_INDEX, pc::GC_MISC);
     pc::outb(pc::GC_DATA, uint8_t(pc::inb(pc::GC_DATA) | GC_MISC_64K_WINDOW));
@@ -172,11 +190,11 @@ void select_writer(uint8_t id) {
         case GIF_WRITER_MODE13: g_write = write_mode13; break;
         case GIF_WRITER_MODEX: g_write = write_modex; break;
         case GIF_WRITER_PROC: g_write = write_proc; break;
-        case 10: g_bank_switch = bank_10; break;
-        case 11: g_bank_switch = bank_11; break;
-        case 12: g_bank_switch = bank_12; break;
-        case 13: g_bank_switch = bank_13; break;
-        case 14: g_bank_switch = bank_14; break;
+        case GIF_WRITER_BANK_SELECT_ENABLE: g_bank_switch = bank_10; break;
+        case GIF_WRITER_BANK_SELECT: g_bank_switch = bank_11; break;
+        case GIF_WRITER_BANK_EXTENDED: g_bank_switch = bank_12; break;
+        case GIF_WRITER_BANK_GC: g_bank_switch = bank_13; break;
+        case GIF_WRITER_BANK_SEQUENCER: g_bank_switch = bank_14; break;
         default: g_write = write_bios; break;  // 255 and values without a meaning
     }
     if (g_banked) g_write = write_banked;
@@ -250,7 +268,7 @@ public:
             uint8_t b;
             if (!next_byte(b)) return false;
             acc_ |= uint32_t(b) << bits_;
-            bits_ += 8;
+            bits_ += BITS_PER_BYTE;
         }
         c = acc_ & ((1u << width) - 1);
         acc_ >>= width;
@@ -398,7 +416,7 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 // Reads a colour table of `colours` entries into GifPalette (8-bit values).
 void read_table(ByteReader& in, unsigned colours) {
     std::memset(GifPalette, 0, sizeof GifPalette);
-    in.read(GifPalette, 3 * size_t(colours));
+    in.read(GifPalette, RGB_BYTES * colours);
 }
 
 // Skips extension blocks up to the image descriptor; false if none follows.
@@ -426,11 +444,11 @@ int16_t decode_gif(ByteReader& in, uint16_t mode_before, uint16_t mode_after, ui
     if (in.read(h, HEADER_BYTES) < HEADER_BYTES || std::memcmp(h, "GIF", SIGNATURE_CHECKED) != 0)
         return GIF_BAD_HEADER;
     std::memcpy(GifHeader.Signature, h, sizeof GifHeader.Signature);
-    GifHeader.ScreenWidth = le16(h + 6);
-    GifHeader.ScreenHeight = le16(h + 8);
-    GifHeader.Flags = h[10];
-    GifHeader.Background = h[11];
-    GifHeader.Aspect = h[12];
+    GifHeader.ScreenWidth = le16(h + HEADER_SCREEN_WIDTH);
+    GifHeader.ScreenHeight = le16(h + HEADER_SCREEN_HEIGHT);
+    GifHeader.Flags = h[HEADER_FLAGS];
+    GifHeader.Background = h[HEADER_BACKGROUND];
+    GifHeader.Aspect = h[HEADER_ASPECT];
     GifHeader.GlobalTable = GifHeader.Flags & FLAG_TABLE;
     GifHeader.BitsPerPixel = uint8_t((GifHeader.Flags & FLAG_TABLE_BITS) + 1);
     GifHeader.ColorResolution =
@@ -442,8 +460,10 @@ int16_t decode_gif(ByteReader& in, uint16_t mode_before, uint16_t mode_after, ui
     const bool found = find_descriptor(in, d);
     GifImage = GifImageInfo{};
     if (found) {
-        GifImage = {le16(d + 1), le16(d + 3), le16(d + 5), le16(d + 7), d[9], bool(d[9] & FLAG_INTERLACE),
-                    bool(d[9] & FLAG_TABLE), uint8_t((d[9] & FLAG_TABLE_BITS) + 1)};
+        const uint8_t flags = d[DESCRIPTOR_FLAGS];
+        GifImage = {le16(d + DESCRIPTOR_LEFT), le16(d + DESCRIPTOR_TOP), le16(d + DESCRIPTOR_WIDTH),
+                    le16(d + DESCRIPTOR_HEIGHT), flags, bool(flags & FLAG_INTERLACE), bool(flags & FLAG_TABLE),
+                    uint8_t((flags & FLAG_TABLE_BITS) + 1)};
         if (GifImage.LocalTable) read_table(in, 1u << GifImage.LocalBits);
     }
     for (uint8_t& v : GifPalette) v >>= PALETTE_TO_6_BITS;
@@ -518,11 +538,11 @@ void SetGifPalette(std::span<const uint8_t> pal) {
     while (!(pc::inb(status) & pc::STATUS_VRETRACE)) {}
     while (pc::inb(status) & pc::STATUS_VRETRACE) {}
     pc::outb(pc::DAC_PIXEL_MASK, DAC_ALL_BITS);
-    const size_t entries = std::min<size_t>(pal.size() / 3, DAC_LAST_ENTRY + 1);
-    for (int i = DAC_LAST_ENTRY; i >= 1; --i) {
+    const size_t entries = std::min<size_t>(pal.size() / RGB_BYTES, DAC_LAST_ENTRY + 1);
+    for (int i = DAC_LAST_ENTRY; i >= 1; --i) {  // entry 0 is left alone
         if (size_t(i) >= entries) continue;
         pc::outb(pc::DAC_WRITE_INDEX, uint8_t(i));
-        for (int k = 0; k < 3; ++k) pc::outb(pc::DAC_DATA, pal[3 * i + k]);
+        for (size_t k = 0; k < RGB_BYTES; ++k) pc::outb(pc::DAC_DATA, pal[RGB_BYTES * i + k]);
     }
 }
 
@@ -534,6 +554,6 @@ void GifBlackPalette() {
     pc::outb(pc::DAC_PIXEL_MASK, DAC_ALL_BITS);
     for (int i = DAC_LAST_ENTRY; i >= 1; --i) {
         pc::outb(pc::DAC_WRITE_INDEX, uint8_t(i));
-        for (int k = 0; k < 3; ++k) pc::outb(pc::DAC_DATA, 0);
+        for (size_t k = 0; k < RGB_BYTES; ++k) pc::outb(pc::DAC_DATA, 0);
     }
 }

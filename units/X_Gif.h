@@ -29,8 +29,14 @@ constexpr uint8_t GIF_WRITER_KEEP = 0;
 constexpr uint8_t GIF_WRITER_PLANAR16 = 1;
 constexpr uint8_t GIF_WRITER_MODE13 = 2;
 constexpr uint8_t GIF_WRITER_MODEX = 3;
-constexpr uint8_t GIF_WRITER_BANKED_FIRST = 10;  // 10 to 14: bank switch schemes
-constexpr uint8_t GIF_WRITER_BANKED_LAST = 14;
+// Bank-switched 256-colour modes; the schemes differ in how a bank is selected.
+constexpr uint8_t GIF_WRITER_BANK_SELECT_ENABLE = 10;  // port 3CDh: bank, bank shl 3, enable bit
+constexpr uint8_t GIF_WRITER_BANK_SELECT = 11;         // port 3CDh: bank, bank shl 4
+constexpr uint8_t GIF_WRITER_BANK_EXTENDED = 12;       // ports 3DEh/3DFh, page register 11h
+constexpr uint8_t GIF_WRITER_BANK_GC = 13;             // graphics controller register 9
+constexpr uint8_t GIF_WRITER_BANK_SEQUENCER = 14;      // sequencer register 0Eh
+constexpr uint8_t GIF_WRITER_BANKED_FIRST = GIF_WRITER_BANK_SELECT_ENABLE;
+constexpr uint8_t GIF_WRITER_BANKED_LAST = GIF_WRITER_BANK_SEQUENCER;
 constexpr uint8_t GIF_WRITER_PROC = 200;
 constexpr uint8_t GIF_WRITER_BIOS = 255;
 

@@ -13,6 +13,7 @@
 #include "Planor.h"
 #include "X_Bitmap.h"
 #include "X_Const.h"
+#include "X_FileIO.h"
 #include "bitmap_helpers.h"
 #include "unit_fixture.h"
 
@@ -263,6 +264,29 @@ TEST_F(BitmapFiles, LoadNeverWritesPastTheCallersBlock) {
     LoadPBM(name, std::span<uint8_t>(store).first(30));
     EXPECT_EQ(Bytes(store.begin(), store.begin() + 30), Bytes(30, 7));
     EXPECT_EQ(Bytes(store.begin() + 30, store.end()), Bytes(10, 1));
+}
+
+TEST_F(BitmapFiles, BitmapsAndScreensComeFromTheOpenMasterFile) {
+    const Bytes pbm = make_pbm(2, 2, [](int c, int r) { return uint8_t(1 + c + 8 * r); });
+    write_file("SPRITE.PBM", pbm);
+    const Bytes scr = {4, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    write_file("BACK.SCR", scr);
+    InitMaster();
+    ASSERT_TRUE(AddMasterFile("BACK.SCR"));
+    ASSERT_TRUE(AddMasterFile("SPRITE.PBM"));
+    WriteMasterFile("GAME.DAT");
+    DoneMaster();
+    std::filesystem::remove("SPRITE.PBM");
+    std::filesystem::remove("BACK.SCR");
+    ASSERT_TRUE(OpenMasterFile("GAME.DAT"));
+    Bytes dest(PBMSize(pbm), 0);
+    std::string name = "sprite";
+    LoadPBM(name, dest);
+    EXPECT_EQ(dest, pbm);
+    Bytes pal(768, 0xEE);
+    EXPECT_TRUE(LoadSCR("back", pal));
+    EXPECT_EQ(inspect::plane_byte(3, 3), 16);
+    CloseMasterFile();
 }
 
 // ------------------------------------------------------------------ PCX

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "Planor.h"
+#include "X_Bitmap.h"
 #include "X_Const.h"
 #include "X_Gif.h"
 #include "X_Keys.h"
@@ -411,6 +412,44 @@ TEST_F(Gif, OutsideEncodersAgreeWithTheReferenceDecoder) {
         GetGifPalette(pal);
         for (size_t i = 0; i < ref.palette.size(); ++i) ASSERT_EQ(pal[i], ref.palette[i] >> 2) << i;
     }
+}
+
+// With the outside encoders installed, freshly made pictures (perhaps by
+// newer versions of them) agree too.
+TEST_F(Gif, FreshlyEncodedPicturesAgreeWhenTheEncodersAreInstalled) {
+    for (const char* tool : {"/usr/bin/convert", "/usr/bin/gifbuild", "/usr/bin/ppmtogif", "/usr/bin/ppmtopcx"})
+        if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
+    const auto dir = std::filesystem::temp_directory_path() / ("planor_fixtures_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cmd = std::string(PLANOR_SOURCE_DIR) + "/tests/fixtures/make_fixtures.sh " + dir.string() +
+                            " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int checked = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const Bytes file = read_file(e.path().string());
+        SCOPED_TRACE(e.path().filename().string());
+        if (e.path().extension() == ".gif") {
+            const Reference ref = reference_decode(file);
+            ASSERT_TRUE(ref.ok);
+            ASSERT_EQ(to_canvas(file), GIF_DECODED);
+            EXPECT_EQ(image(ref.left, ref.top, ref.width, ref.height), as_ints(ref.pixels));
+            ++checked;
+        } else if (e.path().extension() == ".pcx") {
+            Bytes rgb = read_file(e.path().parent_path() / (e.path().stem().string() + ".rgb"));
+            Bytes bm(PCXImageToBMSize(file), 0);
+            ASSERT_TRUE(PCXImageToBM(file, bm));
+            const int w = (file[8] | file[9] << 8) - (file[4] | file[5] << 8) + 1;
+            ASSERT_EQ(rgb.size(), size_t(w * bm[1] * 3));
+            const uint8_t* pal = file.data() + file.size() - 768;
+            for (int r = 0; r < bm[1]; ++r)
+                for (int c = 0; c < w; ++c)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ(pal[3 * bm[2 + r * bm[0] + c] + k], rgb[3 * (r * w + c) + k]);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 7);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

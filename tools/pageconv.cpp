@@ -9,7 +9,9 @@
 // missing is asked for on the console. The picture is decoded straight into
 // video memory at offset 0, shown until a key is pressed (the key stays in
 // the keyboard buffer), and the four planes with the palette are written to
-// NAME.SCR.
+// NAME.SCR. The file's rows are the GIF's logical screen height, but never
+// more than one plane of video memory holds at that width (B x R stays
+// within 16 bits, as the SCR format requires).
 //
 // Exit codes: 0 converted (or help shown); 1 nothing converted because the
 // console input ended before every question was answered or the picture

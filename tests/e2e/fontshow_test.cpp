@@ -54,14 +54,15 @@ class Fontshow : public ::testing::Test {
 protected:
     void SetUp() override {
         r_ = e2e::run("fontshow", dir_.path(), {},
-                      {e2e::script_env(dir_.path(), "wait 10\nshot a.png\nwait 40\nshot b.png\nkey Space\n"),
+                      {e2e::script_env(dir_.path(), "wait 10\nshot a.png\nwait 40\nshot b.png\nkey Space\nwait 33\nshot c.png\n"),
                        e2e::shots_env(dir_.path())});
         a_ = e2e::read_png(dir_.path() / "a.png");
         b_ = e2e::read_png(dir_.path() / "b.png");
+        c_ = e2e::read_png(dir_.path() / "c.png");
     }
     e2e::ScratchDir dir_;
     e2e::Outcome r_;
-    e2e::Picture a_, b_;
+    e2e::Picture a_, b_, c_;
 };
 
 TEST_F(Fontshow, EndsWithExitCode0OnAKeyAfterShowingMode360x240) {
@@ -107,6 +108,28 @@ TEST_F(Fontshow, TheGreysOfTheTextStayPutWhileTheBackgroundChanges) {
     EXPECT_GT(changed, 10000);
     // Nine lines of greetings from line 2 on, and the bottom line.
     EXPECT_EQ(text_rows, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 15}));
+}
+
+}  // namespace
+
+namespace {
+
+// After the key the whole palette fades out over 65 frames: half-way the
+// text's grey is about half as bright, and still grey.
+TEST_F(Fontshow, AfterTheKeyThePaletteFadesToBlack) {
+    ASSERT_TRUE(a_.loaded() && c_.loaded());
+    int checked = 0;
+    for (int y = 0; y < a_.height && checked < 50; ++y)
+        for (int x = 0; x < a_.width && checked < 50; ++x)
+            if (a_.at(x, y) == TEXT) {
+                const uint32_t c = c_.at(x, y);
+                const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                EXPECT_TRUE(r == g && g == b) << x << "," << y;
+                EXPECT_GT(r, 243 / 4) << x << "," << y;
+                EXPECT_LT(r, 243 * 3 / 4) << x << "," << y;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 50);
 }
 
 }  // namespace

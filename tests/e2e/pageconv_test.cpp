@@ -178,6 +178,28 @@ TEST_F(Pageconv, PromptsRepeatUntilTheAnswerFitsAndUnknownFilesAreAskedAgain) {
     expect_scr_of_picture(dir_.path() / "PIC.SCR", 90);
 }
 
+// A picture taller than video memory: the file holds the rows a plane has
+// room for, so that its header still describes it.
+TEST_F(Pageconv, APictureTallerThanAPlaneIsSavedWithTheRowsThePlaneHolds) {
+    const fs::path tall = fs::path(PLANOR_SOURCE_DIR) / "tests/e2e/fixtures/pageconv_tall8x700.gif";
+    const Reference ref = decode_reference(tall);
+    ASSERT_EQ(ref.screen_h, 700);
+    fs::copy_file(tall, dir_.path() / "tall.gif");
+    const e2e::Outcome r = run({"3", "400", "tall"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, TITLE + "Saved as <TALL.SCR> with 400x655 pixel + local palette.\n");
+    const std::string f = e2e::read_file(dir_.path() / "TALL.SCR");
+    const size_t b = 100, rows = 655;
+    ASSERT_EQ(f.size(), SCR_HEAD + PAL_BYTES + 4 * b * rows);
+    EXPECT_EQ(word_at(f, 2), rows);
+    // Rows the wrap past the plane's end does not reach hold the picture.
+    for (int p = 0; p < 4; ++p)
+        for (int y = 0; y < 600; ++y)
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(uint8_t(f[SCR_HEAD + PAL_BYTES + p * b * rows + y * b + c]), ref.pixel(4 * c + p, y))
+                    << p << " " << y << " " << c;
+}
+
 TEST_F(Pageconv, AQuestionMarkAnywhereShowsTheUsageOnly) {
     const e2e::Outcome r = run({"3", "x?y"});
     EXPECT_EQ(r.exit_code, 0) << r.err;

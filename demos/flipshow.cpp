@@ -19,7 +19,7 @@
 #include "X_Keys.h"
 #include "X_Palette.h"
 #include "X_Text.h"
-#include "assets/tutor_font.h"
+#include "assets/flipshow/caption_font.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 
@@ -43,7 +43,7 @@ constexpr Integer CAPTION_Y = 10;
 constexpr Integer CAPTION_GAP = 14;  // second line: one line height plus this
 constexpr Word CAPTION_WIDTH = 340;
 const std::string CAPTION_1 = "Rufus Redwing flies again";
-const std::string CAPTION_2 = "from the comic book -Rufus and the Long Way South-";
+const std::string CAPTION_2 = "from the comic -Rufus and the Endless Sky-";
 
 // The film strip: its top edge, the perforations along both edges and where
 // the pictures run.
@@ -65,9 +65,9 @@ constexpr int RETRACES_PER_STEP = 6;
 const std::array<const char*, 5> CREDITS = {
     "Thanks for watching this little demo of the PLANOR Mode X library.",
     "If you liked the bird, read the comic book it comes from:",
-    "   -Rufus and the Long Way South-, the story of a red bird",
+    "   -Rufus and the Endless Sky-, the story of a red bird",
     "   who never learned to land, told in forty pages of sky.",
-    "Also told in German (-Rufus und der lange Weg nach Sueden-) and in Portuguese.",
+    "Also told in German (-Rufus und der endlose Himmel-) and in Portuguese.",
 };
 
 void say(const std::string& s) { pc::console_write_line(s); }
@@ -101,7 +101,7 @@ std::vector<uint8_t> load_picture(const std::string& name) {
 
 void draw_captions() {
     InitFonts();
-    RegisterFont(tutor_font_block(), tutor_font_block_size());
+    RegisterFont(caption_font_block(), caption_font_block_size());
     SetFont(USER_FONT);
     OutTextShadow(CAPTION_X, CAPTION_Y, Gray5, Gray3, CenterPad(CAPTION_1, CAPTION_WIDTH));
     OutText(CAPTION_X, Integer(LineHeight() + CAPTION_GAP), Gray2, CenterPad(CAPTION_2, CAPTION_WIDTH));

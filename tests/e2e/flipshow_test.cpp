@@ -22,9 +22,9 @@ const std::string NO_MASTER = "FLIPSHOW.DAT not found - looking for single Bitma
 const std::string CREDITS =
     "Thanks for watching this little demo of the PLANOR Mode X library.\n"
     "If you liked the bird, read the comic book it comes from:\n"
-    "   -Rufus and the Long Way South-, the story of a red bird\n"
+    "   -Rufus and the Endless Sky-, the story of a red bird\n"
     "   who never learned to land, told in forty pages of sky.\n"
-    "Also told in German (-Rufus und der lange Weg nach Sueden-) and in Portuguese.\n";
+    "Also told in German (-Rufus und der endlose Himmel-) and in Portuguese.\n";
 
 constexpr int W = 80, H = 48;              // the frames' size
 constexpr int PICTURE_Y = 100;
@@ -128,6 +128,35 @@ TEST_F(Flipshow, TheStripHasPerforationsAndNothingIsDrawnOutsideTheClipWindow) {
     for (int y = PICTURE_Y; y < PICTURE_Y + H; ++y) {
         for (int x = 0; x < CLIP_LEFT; ++x) ASSERT_EQ(p.at(x, y), 0u) << x << "," << y;
         for (int x = CLIP_END; x < 360; ++x) ASSERT_EQ(p.at(x, y), 0u) << x << "," << y;
+    }
+}
+
+// The two caption lines in the program's own font, centred in 340 pixels
+// from x = 10: white with a grey shadow, then dark grey one line lower.
+TEST_F(Flipshow, TheCaptionsAreCentredAboveTheStripInTheirGreys) {
+    copy(MASTER, "flipshow.dat");
+    ASSERT_EQ(run().exit_code, 0);
+    const e2e::Picture p = e2e::read_png(dir_.path() / "a.png");
+    ASSERT_TRUE(p.loaded());
+    struct Band {
+        int y0, y1;
+        uint32_t colour;
+    };
+    const uint32_t white = default_rgb(255), shadow = default_rgb(153), dark = default_rgb(253);
+    for (const Band& b : {Band{10, 19, white}, Band{11, 20, shadow}, Band{23, 32, dark}}) {
+        int min_x = 360, max_x = -1, n = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 360; ++x)
+                if (p.at(x, y) == b.colour) {
+                    EXPECT_TRUE(y >= b.y0 && y < b.y1) << x << "," << y;
+                    min_x = std::min(min_x, x);
+                    max_x = std::max(max_x, x);
+                    ++n;
+                }
+        EXPECT_GT(n, 100);
+        EXPECT_GE(min_x, 10);
+        EXPECT_LE(max_x, 350);
+        EXPECT_NEAR((min_x + max_x) / 2.0, 10 + 340 / 2.0, 6);
     }
 }
 

@@ -52,6 +52,15 @@ constexpr double HUNDREDTHS = 100.0;
 constexpr double PERCENT = 100.0;
 constexpr size_t PBM_COUNTED_FROM = 4;  // zero bytes are counted from here to the end
 
+// Column widths of the table and the statistics line.
+constexpr size_t TIME_WIDTH = 6;
+constexpr size_t COUNT_WIDTH = 10;
+constexpr size_t RATE_WIDTH = 7;
+constexpr size_t PERCENT_WIDTH = 3;
+constexpr size_t MEMORY_WIDTH = 6;
+constexpr size_t DIMENSION_WIDTH = 2;
+constexpr size_t SHARE_WIDTH = 2;
+
 struct Bitmaps {
     std::vector<uint8_t> pbm, cbm, ibm;
     uint16_t pbm_size = 0, cbm_size = 0, ibm_size = 0;
@@ -180,9 +189,10 @@ void print_table(const Bitmaps& b, const Results& r) {
         const double relative = base > 0 ? PERCENT * rate(r, t) / base : 0.0;
         const uint16_t size = memory_size(b, t);
         const long share = b.pbm_size ? long(size) * long(PERCENT) / b.pbm_size : 0;
-        say_line(std::string(label(t)) + number(r.hundredths[t], 6) + "     │" + number(r.count[t], 10) +
-                 "        │" + rounded(rate(r, t), 7) + " (" + rounded(relative, 3) + "%)  │" + number(size, 6) +
-                 " (" + number(share, 3) + "%)");
+        say_line(std::string(label(t)) + number(r.hundredths[t], TIME_WIDTH) + "     │" +
+                 number(r.count[t], COUNT_WIDTH) + "        │" + rounded(rate(r, t), RATE_WIDTH) + " (" +
+                 rounded(relative, PERCENT_WIDTH) + "%)  │" + number(size, MEMORY_WIDTH) + " (" +
+                 number(share, PERCENT_WIDTH) + "%)");
     }
 }
 
@@ -191,8 +201,8 @@ void print_statistics(const Bitmaps& b) {
     for (size_t i = PBM_COUNTED_FROM; i < b.pbm_size && i < b.pbm.size(); ++i) zeros += b.pbm[i] == 0;
     const double share = b.pbm_size ? PERCENT * double(zeros) / b.pbm_size : 0.0;
     say_line();
-    say_line("Bitmap size : " + number(b.w, 2) + "x" + number(b.h, 2) + "  with " + std::to_string(zeros) + " (" +
-             rounded(share, 2) + "%) transparent pixel.");
+    say_line("Bitmap size : " + number(b.w, DIMENSION_WIDTH) + "x" + number(b.h, DIMENSION_WIDTH) + "  with " +
+             std::to_string(zeros) + " (" + rounded(share, SHARE_WIDTH) + "%) transparent pixel.");
     say_line();
 }
 

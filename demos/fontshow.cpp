@@ -51,6 +51,7 @@ const std::string GREETING = "Moin ";
 constexpr int GREETING_COLUMNS = 7;  // i = 1..7
 constexpr int GREETING_ROW_FIRST = 2;
 constexpr int GREETING_ROW_LAST = 10;
+constexpr int16_t BOTTOM_LINE_X = 10;
 
 struct Tables {
     std::array<Byte, DEGREES> sine{}, cosine{};
@@ -104,7 +105,7 @@ void draw_screen(const Tables& t) {
     for (int i = 1; i <= GREETING_COLUMNS; ++i)
         for (int j = GREETING_ROW_FIRST; j <= GREETING_ROW_LAST; ++j)
             OutTextShadow(int16_t(TextWidth(GREETING) * i), int16_t(LineHeight() * j), TEXT_COLOUR, TEXT_SHADOW, GREETING);
-    OutText(10, int16_t(GetMaxY - LineHeight()), TEXT_COLOUR, "German >Hallo<");
+    OutText(BOTTOM_LINE_X, int16_t(GetMaxY - LineHeight()), TEXT_COLOUR, "German >Hallo<");
 }
 
 // Entry c + 1 takes the shade of the disc moved by (dx, dy). The last pass

@@ -112,6 +112,13 @@ void run_cbm(BitmapBlock code, uint16_t si, uint8_t al) {
     const size_t n = code.size();
     size_t pc = 0;
     auto has = [&](size_t len) { return pc + len <= n; };
+    // The stores are plain CPU writes; only an out changes how they land.
+    pc::VgaState& card = pc::vga();
+    auto store = [&](uint16_t at, uint8_t v) {
+        if (!card.write_fast) return pc::vga_write(at, v);
+        uint32_t& w = card.mem[at];
+        w = (w & ~card.write_planes) | (v * BYTE_IN_EVERY_PLANE & card.write_planes);
+    };
     while (pc < n) {
         const uint8_t op = code[pc];
         if (op == OP_RETF) return;
@@ -139,8 +146,8 @@ void run_cbm(BitmapBlock code, uint16_t si, uint8_t al) {
         const uint8_t* p = code.data() + pc + 2;
         const uint16_t d = disp_len == 1 ? uint16_t(int8_t(p[0])) : uint16_t(p[0] | (p[1] << 8));
         const uint16_t at = uint16_t(si + d);
-        pc::vga_write(at, p[disp_len]);
-        if (imm_len == 2) pc::vga_write(uint16_t(at + 1), p[disp_len + 1]);
+        store(at, p[disp_len]);
+        if (imm_len == 2) store(uint16_t(at + 1), p[disp_len + 1]);
         pc += 2 + disp_len + imm_len;
     }
 }

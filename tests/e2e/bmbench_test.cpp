@@ -163,6 +163,29 @@ TEST_F(Bmbench, ANameWithoutItsExtensionIsNotFoundSoTheFirstPbmOfTheFolderIsTake
     }
 }
 
+// A bitmap taller than a band leaves no room for random rows: every copy is
+// drawn 10 rows into its band (and reaches into the next one).
+TEST_F(Bmbench, ABitmapTallerThanABandIsDrawnAtTheBandsMarginEveryTime) {
+    const int h = 200;
+    std::string pbm = {char(1), char(h)};
+    pbm += std::string(4 * h, char(0x1F));  // colour 31: red 0, green 50, blue 12
+    std::ofstream(dir_.path() / "tall.pbm", std::ios::binary) << pbm;
+    const e2e::Outcome r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Bitmap size :  4x200"), std::string::npos) << r.out;
+    const e2e::Picture t0 = e2e::read_png(dir_.path() / "t0.png");
+    ASSERT_TRUE(t0.loaded());
+    const uint32_t colour = e2e::dac_rgb(0, 50, 12);
+    int lit = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 360; ++x)
+            if (t0.at(x, y) == colour) {
+                ++lit;
+                ASSERT_TRUE(y >= 10 && y < 10 + h) << x << "," << y;
+            }
+    EXPECT_GT(lit, 100 * h);  // many copies side by side
+}
+
 TEST_F(Bmbench, TheResultsFileIsPrintedLineByLineAfterTheStatistics) {
     put_bird("bird.pbm");
     fs::copy_file(BIN / "Bitmap_D.dat", dir_.path() / "Bitmap_D.dat");

@@ -24,8 +24,6 @@ std::vector<Range>& ranges() {
     return list;
 }
 bool g_log_on = false;
-// Machine time spent on the I/O bus since the clock last took it.
-int64_t g_io_ns = 0;
 uint64_t g_port_writes = 0;
 std::vector<inspect::PortWrite>& log() {
     static std::vector<inspect::PortWrite> list;
@@ -45,20 +43,20 @@ void attach_ports(uint16_t first, uint16_t last, PortRead rd, PortWrite wr) {
 void ports_reset() {
     ranges().clear();
     log().clear();
-    g_io_ns = 0;
+    g_bus_ns = 0;
 }
 
 uint64_t port_writes() { return g_port_writes; }
 
 int64_t take_io_time_ns() {
-    const int64_t t = g_io_ns;
-    g_io_ns = 0;
+    const int64_t t = g_bus_ns;
+    g_bus_ns = 0;
     return t;
 }
 
 uint8_t inb(uint16_t port) {
     ensure_booted();
-    g_io_ns += IO_CYCLE_NS;
+    g_bus_ns += IO_CYCLE_NS;
     if (port >= VGA_FIRST_PORT && port <= VGA_LAST_PORT) return vga_port_read(port);
     if (const Range* r = find(port); r && r->rd) return r->rd(port);
     return 0xFF;  // nothing answers: the bus floats high
@@ -66,7 +64,7 @@ uint8_t inb(uint16_t port) {
 
 void outb(uint16_t port, uint8_t value) {
     ensure_booted();
-    g_io_ns += IO_CYCLE_NS;
+    g_bus_ns += IO_CYCLE_NS;
     ++g_port_writes;
     if (g_log_on) log().push_back({port, value});
     if (port >= VGA_FIRST_PORT && port <= VGA_LAST_PORT) {

@@ -12,6 +12,10 @@ namespace pc {
 // the retrace.
 constexpr int64_t IO_CYCLE_NS = 1000;
 
+// Machine time spent on the bus (port I/O and video-memory cycles) since the
+// clock last took it; see take_io_time_ns().
+inline int64_t g_bus_ns = 0;
+
 uint8_t inb(uint16_t port);
 void outb(uint16_t port, uint8_t value);
 // A word write: low byte to port, high byte to port + 1 (index/data pairs).

@@ -129,6 +129,7 @@ uint8_t vga_read_general(uint16_t offset) {
 void vga_fill(uint16_t offset, uint8_t value, uint32_t count) {
     VgaState& v = g_vga;
     if (v.write_fast) {
+        g_bus_ns += int64_t(count) * VRAM_CYCLE_NS;
         const uint32_t keep = ~v.write_planes;
         const uint32_t put = bytes_of(value) & v.write_planes;
         uint32_t off = offset;

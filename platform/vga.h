@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ports.h"
+
 namespace pc {
 
 // Port numbers and register indexes.
@@ -102,6 +104,12 @@ constexpr uint8_t MISC_CLOCK_SHIFT = 2;  // bits 2-3: dot clock select
 
 constexpr uint32_t VGA_PLANE_BYTES = 65536;
 
+// Machine time of one CPU access to video memory: a local-bus card of the
+// time moved about ten megabytes a second. Counting it makes drawing cost
+// time, so a program that measures its own drawing speed sees the forms
+// that write fewer bytes draw faster.
+constexpr int64_t VRAM_CYCLE_NS = 100;
+
 struct VgaState {
     // Interleaved planes: byte k of mem[off] is plane k at offset off.
     std::array<uint32_t, VGA_PLANE_BYTES> mem{};
@@ -154,6 +162,7 @@ constexpr uint32_t expand_plane_mask(uint8_t mask) {
 // A CPU write to A000:offset.
 inline void vga_write(uint16_t offset, uint8_t value) {
     VgaState& v = vga();
+    g_bus_ns += VRAM_CYCLE_NS;
     if (v.write_fast) {
         uint32_t& w = v.mem[offset];
         w = (w & ~v.write_planes) | (value * 0x01010101u & v.write_planes);
@@ -168,6 +177,7 @@ inline void vga_write(uint16_t offset, uint8_t value) {
 // A CPU read of A000:offset; loads the latches.
 inline uint8_t vga_read(uint16_t offset) {
     VgaState& v = vga();
+    g_bus_ns += VRAM_CYCLE_NS;
     if (v.read_fast) {
         v.latch = v.mem[offset];
         return uint8_t(v.latch >> (8 * v.read_plane));
@@ -178,6 +188,29 @@ inline uint8_t vga_read(uint16_t offset) {
 // A run of writes of one value at consecutive offsets (a rep stosb), wrapping
 // within the plane as the card does.
 void vga_fill(uint16_t offset, uint8_t value, uint32_t count);
+
+// A run of CPU writes of src[0..count) at consecutive offsets (a rep movsb),
+// wrapping within the plane; with SkipZero the 0 bytes are not written (a
+// transparent copy). Only written bytes cost bus time.
+template <bool SkipZero>
+inline void vga_write_run(uint16_t offset, const uint8_t* src, uint32_t count) {
+    VgaState& v = vga();
+    if (!v.write_fast) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (!SkipZero || src[i] != 0) vga_write(uint16_t(offset + i), src[i]);
+        return;
+    }
+    const uint32_t planes = v.write_planes;
+    uint32_t written = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t b = src[i];
+        if (SkipZero && b == 0) continue;
+        uint32_t& w = v.mem[uint16_t(offset + i)];
+        w = (w & ~planes) | (b * 0x01010101u & planes);
+        ++written;
+    }
+    g_bus_ns += int64_t(written) * VRAM_CYCLE_NS;
+}
 
 }  // namespace pc
 

@@ -113,12 +113,7 @@ void run_cbm(BitmapBlock code, uint16_t si, uint8_t al) {
     size_t pc = 0;
     auto has = [&](size_t len) { return pc + len <= n; };
     // The stores are plain CPU writes; only an out changes how they land.
-    pc::VgaState& card = pc::vga();
-    auto store = [&](uint16_t at, uint8_t v) {
-        if (!card.write_fast) return pc::vga_write(at, v);
-        uint32_t& w = card.mem[at];
-        w = (w & ~card.write_planes) | (v * BYTE_IN_EVERY_PLANE & card.write_planes);
-    };
+    auto store = [](uint16_t at, uint8_t v) { pc::vga_write(at, v); };
     while (pc < n) {
         const uint8_t op = code[pc];
         if (op == OP_RETF) return;

@@ -29,42 +29,16 @@ bool pbm_complete(BitmapBlock b);
 void select_map_mask();
 
 // Writes a run of bytes from src to consecutive video offsets (wrapping in
-// the plane), skipping 0 bytes when Masked. With the card in its plain
-// write mode this is the map-mask merge of vga_write done per byte without
-// re-reading the register state; otherwise it goes through vga_write.
+// the plane), skipping 0 bytes when Masked.
 template <bool Masked>
 inline void write_run(uint16_t offset, const uint8_t* src, int count) {
-    pc::VgaState& v = pc::vga();
-    if (!v.write_fast) {
-        for (int i = 0; i < count; ++i)
-            if (!Masked || src[i] != TRANSPARENT) pc::vga_write(uint16_t(offset + i), src[i]);
-        return;
-    }
-    const uint32_t planes = v.write_planes;
-    const uint32_t keep = ~planes;
-    uint32_t* mem = v.mem.data();
-    for (int i = 0; i < count; ++i) {
-        const uint8_t b = src[i];
-        if (Masked && b == TRANSPARENT) continue;
-        uint32_t& w = mem[uint16_t(offset + i)];
-        w = (w & keep) | (b * BYTE_IN_EVERY_PLANE & planes);
-    }
+    static_assert(TRANSPARENT == 0, "the card's transparent copy skips 0 bytes");
+    pc::vga_write_run<Masked>(offset, src, uint32_t(count));
 }
 
 // A run of one value (the zeros of a transparent IBM run), likewise.
 inline void fill_run(uint16_t offset, uint8_t value, int count) {
-    pc::VgaState& v = pc::vga();
-    if (!v.write_fast) {
-        for (int i = 0; i < count; ++i) pc::vga_write(uint16_t(offset + i), value);
-        return;
-    }
-    const uint32_t planes = v.write_planes;
-    const uint32_t put = value * BYTE_IN_EVERY_PLANE & planes;
-    uint32_t* mem = v.mem.data();
-    for (int i = 0; i < count; ++i) {
-        uint32_t& w = mem[uint16_t(offset + i)];
-        w = (w & ~planes) | put;
-    }
+    pc::vga_fill(offset, value, uint32_t(count));
 }
 
 }  // namespace xbm

@@ -67,9 +67,10 @@ void ensure_booted() {
     if (!g_booted) reset_machine();
 }
 
-// The time the program spent on port I/O moves the machine clock, headless
-// and in the window alike (the window's clock is paced by real time, and it
-// needs the cost of a status-read loop to tell that the loop is only waiting).
+// The time the program spent on the bus (port I/O and video-memory cycles)
+// moves the machine clock, headless and in the window alike (the window's
+// clock is paced by real time, and it needs the cost of a status-read loop to
+// tell that the loop is only waiting).
 void account_io_time() {
     const int64_t io = take_io_time_ns();
     if (io > 0) host().spend_ns(io);

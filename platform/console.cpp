@@ -95,10 +95,6 @@ std::ostream* g_out = &std::cout;
 
 // --- text screen ---
 constexpr uint16_t BDA_CURSOR_COL = 0x0050;  // page 0: column, then row
-constexpr uint16_t BDA_CURSOR_ROW = 0x0051;
-constexpr int DEFAULT_COLUMNS = 80;
-constexpr int DEFAULT_ROWS = 25;
-constexpr uint8_t DEFAULT_ATTRIBUTE = 0x07;  // light grey on black
 constexpr uint8_t MONO_TEXT_MODE = 0x07;
 constexpr uint8_t LAST_COLOUR_TEXT_MODE = 0x03;
 
@@ -106,31 +102,15 @@ bool text_mode() {
     const uint8_t mode = peek8(BDA_SEG, BDA_VIDEO_MODE);
     return mode <= LAST_COLOUR_TEXT_MODE || mode == MONO_TEXT_MODE;
 }
-int columns() {
-    const int c = peek16(BDA_SEG, BDA_COLUMNS);
-    return c > 0 ? c : DEFAULT_COLUMNS;
-}
-int rows() {
-    const int r = peek8(BDA_SEG, BDA_ROWS_MINUS_1);
-    return r > 0 ? r + 1 : DEFAULT_ROWS;
-}
-uint16_t cell_offset(int col, int row) { return uint16_t(2 * (row * columns() + col)); }
-
-void scroll_up() {
-    const int cols = columns(), n = rows();
-    for (int row = 1; row < n; ++row)
-        for (int col = 0; col < cols; ++col)
-            poke16(TEXT_SEG, cell_offset(col, row - 1), peek16(TEXT_SEG, cell_offset(col, row)));
-    for (int col = 0; col < cols; ++col)
-        poke16(TEXT_SEG, cell_offset(col, n - 1), uint16_t(' ' | (DEFAULT_ATTRIBUTE << 8)));
-}
-
-void put_glyph(int col, int row, uint8_t c) {
-    const uint16_t off = cell_offset(col, row);
-    uint8_t attr = peek8(TEXT_SEG, uint16_t(off + 1));
-    if (attr == 0) attr = DEFAULT_ATTRIBUTE;  // never write invisible text
-    poke8(TEXT_SEG, off, c);
-    poke8(TEXT_SEG, uint16_t(off + 1), attr);
+// Writes one character at the cursor through the BIOS teletype, which moves
+// the cursor (and the hardware cursor with it), wraps and scrolls.
+void bios_teletype(uint8_t c) {
+    constexpr uint8_t INT_VIDEO = 0x10;
+    constexpr uint8_t FN_TELETYPE = 0x0E;
+    Regs r;
+    r.set_ah(FN_TELETYPE);
+    r.set_al(c);
+    intr(INT_VIDEO, r);
 }
 
 // Reads a key through the BIOS: character in AL, scan code in AH; false if
@@ -240,40 +220,13 @@ std::string utf8_to_cp437(std::string_view utf8, uint8_t replacement) {
 }
 
 void text_screen_teletype(uint8_t c) {
-    int col = peek8(BDA_SEG, BDA_CURSOR_COL);
-    int row = peek8(BDA_SEG, BDA_CURSOR_ROW);
-    const int cols = columns(), n = rows();
-    if (col >= cols) col = cols - 1;
-    if (row >= n) row = n - 1;
-    auto new_line = [&] {
-        if (++row >= n) {
-            scroll_up();
-            row = n - 1;
-        }
-    };
-    switch (c) {
-    case BEL: break;
-    case CR: col = 0; break;
-    case LF: new_line(); break;
-    case BS:
-        if (col > 0) --col;
-        break;
-    case TAB:
-        do {
-            put_glyph(col, row, ' ');
-            ++col;
-        } while (col % TAB_STOP != 0 && col < cols);
-        break;
-    default:
-        put_glyph(col, row, c);
-        ++col;
+    if (c != TAB) {
+        bios_teletype(c);
+        return;
     }
-    if (col >= cols) {
-        col = 0;
-        new_line();
-    }
-    poke8(BDA_SEG, BDA_CURSOR_COL, uint8_t(col));
-    poke8(BDA_SEG, BDA_CURSOR_ROW, uint8_t(row));
+    do {
+        bios_teletype(' ');
+    } while (peek8(BDA_SEG, BDA_CURSOR_COL) % TAB_STOP != 0);
 }
 
 // The terminal gets Unix line ends: a CR right before an LF is dropped.

@@ -16,7 +16,7 @@
 #include "X_Const.h"
 #include "X_Gif.h"
 #include "bench_ratio.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 
 #if PLANOR_BENCH_GIFLIB
 #include <gif_lib.h>

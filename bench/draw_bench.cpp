@@ -11,7 +11,7 @@
 #include "bench_ratio.h"
 #include "X_Box.h"
 #include "X_Const.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/vga_scanout.h"
 

@@ -13,7 +13,7 @@
 #include "Planor.h"
 #include "X_Const.h"
 #include "X_Text.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Planor.h"
 #include "X_Triangle.h"
 #include "bench_ratio.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 
 namespace {
 

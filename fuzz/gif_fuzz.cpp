@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "X_Gif.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 namespace {

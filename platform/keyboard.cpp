@@ -13,7 +13,7 @@
 #include "platform/cpu.h"
 #include "platform/devices.h"
 #include "platform/host.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "platform/memory.h"

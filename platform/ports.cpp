@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/machine.h"
 
 namespace pc {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/keyboard.h"
 #include "platform/vga_timing.h"
 

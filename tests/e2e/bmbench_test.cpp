@@ -11,7 +11,7 @@
 #include "X_Bitmap.h"
 #include "e2e_pictures.h"
 #include "platform/console.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/png_writer.h"
 #include "program_runner.h"
 

@@ -15,7 +15,7 @@
 #include "X_Const.h"
 #include "X_Palette.h"
 #include "Planor.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "png_picture.h"
 #include "program_runner.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/host_headless.h"
 #include "platform/host_sdl.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/runtime.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/bios_fonts.h"
 #include "platform/bios_video.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 using namespace pc;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/console.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/runtime.h"
 

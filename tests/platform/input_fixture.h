@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/host_headless.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/host_headless.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/audio_out.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"

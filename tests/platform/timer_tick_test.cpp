@@ -2,7 +2,7 @@
 // user tick int 1Ch with hooking and chaining; the timer ports.
 #include <gtest/gtest.h>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/timer.h"
 

@@ -2,7 +2,7 @@
 // set/reset and the write modes, checked on the plane bytes.
 #include <gtest/gtest.h>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 using namespace pc;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "vga_test_util.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 #include "png_picture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios_video.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "vga_test_util.h"
 

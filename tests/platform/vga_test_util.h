@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/vga_timing.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host_headless.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/vga_timing.h"
 #include "vga_test_util.h"

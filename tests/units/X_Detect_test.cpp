@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "X_Detect.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "X_Box.h"
 #include "X_Const.h"
 #include "X_Mouse.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 namespace {

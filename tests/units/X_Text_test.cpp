@@ -15,7 +15,7 @@
 #include "X_Const.h"
 #include "X_Keys.h"
 #include "X_Text.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 using namespace pc;

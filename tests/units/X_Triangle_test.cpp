@@ -8,7 +8,7 @@
 #include "Planor.h"
 #include "X_Const.h"
 #include "X_Triangle.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 namespace {

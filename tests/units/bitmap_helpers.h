@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "X_Const.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 
 namespace bitmap_test {
 

@@ -6,7 +6,7 @@
 
 #include "Planor.h"
 #include "X_Const.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 namespace {

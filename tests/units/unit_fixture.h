@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/vga_timing.h"

@@ -11,7 +11,7 @@
 #include "X_Mouse.h"
 #include "X_Text.h"
 #include "platform/host_headless.h"
-#include "platform/inspect.h"
+#include "platform/observe.h"
 #include "platform/pc.h"
 
 namespace widget_test {

@@ -2,6 +2,8 @@
 // and drawn on the planes, blocks cut short or lying about their size, and
 // SCR screen files.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <unistd.h>
 
 #include <filesystem>
@@ -234,18 +236,13 @@ class Scr : public Compiled {
 protected:
     void SetUp() override {
         Compiled::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("planor_scr_" + std::to_string(getpid()) + "_" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        scratch_.emplace("planor_scr_");
     }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
         Compiled::TearDown();
     }
-    std::filesystem::path dir_, old_;
+    std::optional<InScratchDir> scratch_;
 };
 
 Bytes test_palette() {

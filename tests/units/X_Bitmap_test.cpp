@@ -3,6 +3,8 @@
 // reader (also against pictures written by outside encoders), and blocks
 // whose header promises more than they hold.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <unistd.h>
 
 #include <filesystem>
@@ -222,18 +224,13 @@ class BitmapFiles : public BitmapDraw {
 protected:
     void SetUp() override {
         BitmapDraw::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("planor_bitmap_" + std::to_string(getpid()) + "_" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        scratch_.emplace("planor_bitmap_");
     }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
         BitmapDraw::TearDown();
     }
-    std::filesystem::path dir_, old_;
+    std::optional<InScratchDir> scratch_;
 };
 
 TEST_F(BitmapFiles, SavePbmWritesTheBlockAndLoadPbmReadsItBack) {

@@ -4,8 +4,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +21,30 @@
 namespace bitmap_test {
 
 using Bytes = std::vector<uint8_t>;
+
+// Runs the test in a folder of its own (named after the test), removed
+// again afterwards, so file tests never see each other's files.
+class InScratchDir {
+public:
+    explicit InScratchDir(const std::string& prefix)
+        : dir_(std::filesystem::temp_directory_path() /
+               (prefix + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          old_(std::filesystem::current_path()) {
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    ~InScratchDir() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    InScratchDir(const InScratchDir&) = delete;
+    InScratchDir& operator=(const InScratchDir&) = delete;
+
+private:
+    std::filesystem::path dir_, old_;
+};
 
 // A PBM of w4 * 4 by h pixels with pixel (c, r) = f(c, r).
 inline Bytes make_pbm(int w4, int h, const std::function<uint8_t(int, int)>& f) {

@@ -18,6 +18,7 @@
 #include "X_Gif.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
+
+static_assert(std::endian::native == std::endian::little, "short strings are stored first pixel lowest");
 
 GifHeaderInfo GifHeader;
 GifImageInfo GifImage;
@@ -73,9 +76,13 @@ constexpr size_t STACK_BYTES = MAX_CODES + 1;
 uint16_t g_prefix[MAX_CODES];
 uint8_t g_suffix[MAX_CODES];
 uint16_t g_length[MAX_CODES];
+// The pixels of strings of up to SHORT_STRING pixels, first pixel in the low
+// byte, so short strings (most of them) are written without a walk.
+constexpr size_t SHORT_STRING = sizeof(uint64_t);
+uint64_t g_short[MAX_CODES];
 // Decoded pixels not yet written; any string fits.
 constexpr size_t PENDING_BYTES = 4 * STACK_BYTES;
-uint8_t g_pending[PENDING_BYTES];
+uint8_t g_pending[PENDING_BYTES + SHORT_STRING];
 uint8_t g_block[BUFFER_BYTES];  // the image data of whole sub-blocks, not yet cut into codes
 
 // --- keys -----------------------------------------------------------------------
@@ -385,6 +392,7 @@ class Pending {
 public:
     explicit Pending(Cursor& out) : out_(out) {}
     // Where a string of len <= STACK_BYTES pixels goes; commit() keeps it.
+    // There are always SHORT_STRING bytes of room, for whole-word writes.
     uint8_t* room(size_t len) {
         if (len_ + len > PENDING_BYTES) flush();
         return g_pending + len_;
@@ -404,7 +412,10 @@ private:
 class Table {
 public:
     Table(uint8_t min_size, uint8_t mask) : clear_(1u << min_size), min_size_(min_size), mask_(mask) {
-        std::fill(g_length, g_length + clear_, uint16_t(1));
+        for (unsigned i = 0; i < clear_; ++i) {
+            g_length[i] = 1;
+            g_short[i] = uint8_t(i & mask_);
+        }
         reset();
     }
     unsigned clear() const { return clear_; }
@@ -434,34 +445,39 @@ private:
     bool first_literal(unsigned c, Pending& out) {
         if (c > clear_) return false;
         first_ = uint8_t(c & mask_);
-        *out.room(1) = first_;
+        *out.room(1) = first_;  // room() always leaves SHORT_STRING bytes
         out.commit(1);
         old_ = c;
         have_old_ = true;
         return true;
     }
-    // Writes the string of c (len pixels) back to front; the walk must end
-    // at a literal exactly where the recorded length says.
+    // Writes the string of c (len pixels): the pixels beyond its first
+    // SHORT_STRING back to front along the prefixes, then those at once from
+    // the entry reached. The walk must land on an entry of exactly the length
+    // still to write.
     bool expand(unsigned c, uint8_t* s, size_t len) {
-        unsigned cur = c;
-        size_t pos = len;
-        if (c == next_free_) {  // the old string and its own first pixel
-            s[--pos] = first_;
-            cur = old_;
-        }
-        while (cur >= clear_ && pos > 1) {
+        const bool repeat = c == next_free_;  // the old string and its own first pixel
+        const uint8_t last = first_;
+        unsigned cur = repeat ? old_ : c;
+        size_t pos = repeat ? len - 1 : len;
+        while (pos > SHORT_STRING) {
             s[--pos] = g_suffix[cur];
             cur = g_prefix[cur];
         }
-        if (cur >= clear_ || pos != 1) return false;
-        first_ = uint8_t(cur & mask_);
-        s[0] = first_;
+        if (g_length[cur] != pos) return false;
+        std::memcpy(s, &g_short[cur], SHORT_STRING);  // pos <= SHORT_STRING: the room has the slack
+        if (repeat) s[len - 1] = last;
+        first_ = s[0];
         return true;
     }
     void add_entry() {
+        const unsigned old_len = g_length[old_];
         g_prefix[next_free_] = uint16_t(old_);
         g_suffix[next_free_] = first_;
-        g_length[next_free_] = uint16_t(g_length[old_] + 1);
+        g_length[next_free_] = uint16_t(old_len + 1);
+        // Only short strings are read from g_short.
+        g_short[next_free_] =
+            old_len < SHORT_STRING ? g_short[old_] | uint64_t(first_) << (BITS_PER_BYTE * old_len) : 0;
         if (++next_free_ >= limit_ && width_ < MAX_CODE_BITS) {
             ++width_;
             limit_ <<= 1;

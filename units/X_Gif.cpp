@@ -2,16 +2,19 @@
 //
 // Invariants:
 // - prefix[i] < i for every table entry i the decoder has made, so a string
-//   walk always ends at a literal within MAX_CODES steps; codes beyond the
-//   next free code are refused, so no walk touches an entry of an earlier
-//   image or the untouched part of the table;
-// - g_length[i] is the length of entry i's string (1 for a literal), kept
-//   with the entry; a string is written into the string buffer back to front
-//   from its length, and the walk is checked against that length, so a
-//   table that disagreed with itself would be refused, not overrun;
-// - the string buffer holds MAX_CODES + 1 bytes, more than the longest string
-//   the table can describe, and every string's length is checked against it
-//   anyway;
+//   walk always ends within MAX_CODES steps; codes beyond the next free code
+//   are refused, so no walk touches an entry of an earlier image or the
+//   untouched part of the table;
+// - g_length[i] is the length of entry i's string (1 for a literal) and
+//   g_short[i] holds the whole string when it is at most SHORT_STRING long;
+//   a string is written from its length, its far end along the prefixes and
+//   its first SHORT_STRING pixels at once, and the walk must land on an entry
+//   of exactly the length left, so a table that disagreed with itself would
+//   be refused, not overrun;
+// - no string longer than LONGEST_STRING (more than the table can describe)
+//   is accepted, and the pending-pixel buffer always has room for one such
+//   string plus a word of slack;
+// - the pixels of the codes before a key poll are all written before it;
 // - at most Width x Height pixels are written, all inside the image;
 // - the data end where the file ends or at the zero-length sub-block; the
 //   decoder never reads beyond either.
@@ -71,7 +74,7 @@ constexpr unsigned MAX_CODE_BITS = 12;
 constexpr unsigned MAX_CODES = 1u << MAX_CODE_BITS;
 constexpr unsigned MIN_CODE_SIZE_LOW = 1;
 constexpr unsigned MIN_CODE_SIZE_HIGH = MAX_CODE_BITS - 1;
-constexpr size_t STACK_BYTES = MAX_CODES + 1;
+constexpr size_t LONGEST_STRING = MAX_CODES + 1;  // strings beyond it are refused as corrupt
 
 uint16_t g_prefix[MAX_CODES];
 uint8_t g_suffix[MAX_CODES];
@@ -80,8 +83,8 @@ uint16_t g_length[MAX_CODES];
 // byte, so short strings (most of them) are written without a walk.
 constexpr size_t SHORT_STRING = sizeof(uint64_t);
 uint64_t g_short[MAX_CODES];
-// Decoded pixels not yet written; any string fits.
-constexpr size_t PENDING_BYTES = 4 * STACK_BYTES;
+// Decoded pixels not yet written; several strings of any length fit.
+constexpr size_t PENDING_BYTES = 4 * LONGEST_STRING;
 uint8_t g_pending[PENDING_BYTES + SHORT_STRING];
 uint8_t g_block[BUFFER_BYTES];  // the image data of whole sub-blocks, not yet cut into codes
 
@@ -391,7 +394,7 @@ bool esc_pressed() {
 class Pending {
 public:
     explicit Pending(Cursor& out) : out_(out) {}
-    // Where a string of len <= STACK_BYTES pixels goes; commit() keeps it.
+    // Where a string of len <= LONGEST_STRING pixels goes; commit() keeps it.
     // There are always SHORT_STRING bytes of room, for whole-word writes.
     uint8_t* room(size_t len) {
         if (len_ + len > PENDING_BYTES) flush();
@@ -433,7 +436,7 @@ public:
         if (!have_old_) return first_literal(c, out);
         if (c > next_free_) return false;
         const size_t len = c == next_free_ ? size_t(g_length[old_]) + 1 : g_length[c];
-        if (len > STACK_BYTES) return false;
+        if (len > LONGEST_STRING) return false;
         if (!expand(c, out.room(len), len)) return false;
         out.commit(len);
         if (next_free_ < MAX_CODES) add_entry();
@@ -465,9 +468,10 @@ private:
             cur = g_prefix[cur];
         }
         if (g_length[cur] != pos) return false;
-        std::memcpy(s, &g_short[cur], SHORT_STRING);  // pos <= SHORT_STRING: the room has the slack
+        const uint64_t head = g_short[cur];
+        std::memcpy(s, &head, SHORT_STRING);  // pos <= SHORT_STRING: the room has the slack
         if (repeat) s[len - 1] = last;
-        first_ = s[0];
+        first_ = uint8_t(head);
         return true;
     }
     void add_entry() {

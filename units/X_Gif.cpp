@@ -2,17 +2,26 @@
 //
 // Invariants:
 // - prefix[i] < i for every table entry i the decoder has made, so a string
-//   walk always ends at a literal within MAX_CODES steps; codes beyond the
-//   next free code are refused, so no walk touches an entry of an earlier
-//   image or the untouched part of the table;
-// - the string stack holds MAX_CODES + 1 bytes, more than the longest string
-//   the table can describe, and every push is checked against it anyway;
+//   walk always ends within MAX_CODES steps; codes beyond the next free code
+//   are refused, so no walk touches an entry of an earlier image or the
+//   untouched part of the table;
+// - g_length[i] is the length of entry i's string (1 for a literal) and
+//   g_short[i] holds the whole string when it is at most SHORT_STRING long;
+//   a string is written from its length, its far end along the prefixes and
+//   its first SHORT_STRING pixels at once, and the walk must land on an entry
+//   of exactly the length left, so a table that disagreed with itself would
+//   be refused, not overrun;
+// - no string longer than LONGEST_STRING (more than the table can describe)
+//   is accepted, and the pending-pixel buffer always has room for one such
+//   string plus a word of slack;
+// - the pixels of the codes before a key poll are all written before it;
 // - at most Width x Height pixels are written, all inside the image;
 // - the data end where the file ends or at the zero-length sub-block; the
 //   decoder never reads beyond either.
 #include "X_Gif.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -23,6 +32,8 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
+
+static_assert(std::endian::native == std::endian::little, "short strings are stored first pixel lowest");
 
 GifHeaderInfo GifHeader;
 GifImageInfo GifImage;
@@ -55,6 +66,7 @@ constexpr unsigned FLAG_RESOLUTION_SHIFT = 4;
 constexpr uint8_t FLAG_RESOLUTION_BITS = 0x07;
 constexpr unsigned PALETTE_TO_6_BITS = 2;  // file bytes are 8-bit, the DAC takes 6
 constexpr size_t BUFFER_BYTES = 8000;
+constexpr size_t MAX_SUB_BLOCK = 255;  // a sub-block's length is one byte
 constexpr unsigned BITS_PER_BYTE = 8;
 
 // --- LZW ------------------------------------------------------------------------
@@ -62,11 +74,19 @@ constexpr unsigned MAX_CODE_BITS = 12;
 constexpr unsigned MAX_CODES = 1u << MAX_CODE_BITS;
 constexpr unsigned MIN_CODE_SIZE_LOW = 1;
 constexpr unsigned MIN_CODE_SIZE_HIGH = MAX_CODE_BITS - 1;
-constexpr size_t STACK_BYTES = MAX_CODES + 1;
+constexpr size_t LONGEST_STRING = MAX_CODES + 1;  // strings beyond it are refused as corrupt
 
 uint16_t g_prefix[MAX_CODES];
 uint8_t g_suffix[MAX_CODES];
-uint8_t g_stack[STACK_BYTES];
+uint16_t g_length[MAX_CODES];
+// The pixels of strings of up to SHORT_STRING pixels, first pixel in the low
+// byte, so short strings (most of them) are written without a walk.
+constexpr size_t SHORT_STRING = sizeof(uint64_t);
+uint64_t g_short[MAX_CODES];
+// Decoded pixels not yet written; several strings of any length fit.
+constexpr size_t PENDING_BYTES = 4 * LONGEST_STRING;
+uint8_t g_pending[PENDING_BYTES + SHORT_STRING];
+uint8_t g_block[BUFFER_BYTES];  // the image data of whole sub-blocks, not yet cut into codes
 
 // --- keys -----------------------------------------------------------------------
 constexpr uint8_t KEY_ESC = 27;
@@ -111,6 +131,9 @@ constexpr uint8_t DAC_ALL_BITS = 0xFF;
 constexpr int DAC_LAST_ENTRY = 255;
 
 using WriteFn = void (*)(uint16_t x, uint16_t y, uint8_t c);
+// Writes n pixels of one row from (x, y) on; the decoder hands its strings
+// over in such runs, so the writer is chosen once per run, not per pixel.
+using SpanFn = void (*)(uint16_t x, uint16_t y, const uint8_t* px, size_t n);
 using BankFn = void (*)(uint16_t bank);
 
 uint8_t g_writer_id = GIF_WRITER_BIOS;
@@ -118,7 +141,7 @@ bool g_proc_writer = false;
 bool g_banked = false;
 uint16_t g_bank = NO_BANK;
 uint32_t g_line = 0;  // L: bytes (or pixels, banked) per screen line
-WriteFn g_write = nullptr;
+SpanFn g_span = nullptr;
 BankFn g_bank_switch = nullptr;
 
 void write_bios(uint16_t x, uint16_t y, uint8_t c) {
@@ -146,8 +169,16 @@ void write_modex(uint16_t x, uint16_t y, uint8_t c) {
     pc::vga_write(uint16_t(y * g_line + x / MODEX_PLANES), c);  // absolute: ScreenOfs is not added
 }
 
-void write_proc(uint16_t x, uint16_t y, uint8_t c) {
-    if (GifPixelProc) GifPixelProc(x, y, c);
+// x wraps at 16 bits as the pixel-by-pixel position did.
+template <WriteFn Write>
+void span_of(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
+    for (size_t i = 0; i < n; ++i) Write(uint16_t(x + i), y, px[i]);
+}
+
+// The program's procedure, called once per pixel: that is its interface.
+void span_proc(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
+    if (!GifPixelProc) return;
+    for (size_t i = 0; i < n; ++i) GifPixelProc(uint16_t(x + i), y, px[i]);
 }
 
 void write_banked(uint16_t x, uint16_t y, uint8_t c) {
@@ -186,18 +217,18 @@ void select_writer(uint8_t id) {
     g_banked = id >= GIF_WRITER_BANKED_FIRST && id <= GIF_WRITER_BANKED_LAST;
     g_bank_switch = nullptr;
     switch (id) {
-        case GIF_WRITER_PLANAR16: g_write = write_planar16; break;
-        case GIF_WRITER_MODE13: g_write = write_mode13; break;
-        case GIF_WRITER_MODEX: g_write = write_modex; break;
-        case GIF_WRITER_PROC: g_write = write_proc; break;
+        case GIF_WRITER_PLANAR16: g_span = span_of<write_planar16>; break;
+        case GIF_WRITER_MODE13: g_span = span_of<write_mode13>; break;
+        case GIF_WRITER_MODEX: g_span = span_of<write_modex>; break;
+        case GIF_WRITER_PROC: g_span = span_proc; break;
         case GIF_WRITER_BANK_SELECT_ENABLE: g_bank_switch = bank_10; break;
         case GIF_WRITER_BANK_SELECT: g_bank_switch = bank_11; break;
         case GIF_WRITER_BANK_EXTENDED: g_bank_switch = bank_12; break;
         case GIF_WRITER_BANK_GC: g_bank_switch = bank_13; break;
         case GIF_WRITER_BANK_SEQUENCER: g_bank_switch = bank_14; break;
-        default: g_write = write_bios; break;  // 255 and values without a meaning
+        default: g_span = span_of<write_bios>; break;  // 255 and values without a meaning
     }
-    if (g_banked) g_write = write_banked;
+    if (g_banked) g_span = span_of<write_banked>;
 }
 
 // The screen's line width from the BIOS data: text columns, which mode
@@ -258,16 +289,16 @@ private:
     bool eof_ = false;
 };
 
-// LZW codes, least significant bit first, from the image's sub-blocks.
+// LZW codes, least significant bit first, from the image's sub-blocks. Whole
+// sub-blocks are gathered into the block buffer, and codes are cut from there.
 class CodeReader {
 public:
     explicit CodeReader(ByteReader& in) : in_(in) {}
     // False when the data end (zero-length sub-block or end of file).
     bool code(unsigned width, unsigned& c) {
         while (bits_ < width) {
-            uint8_t b;
-            if (!next_byte(b)) return false;
-            acc_ |= uint32_t(b) << bits_;
+            if (pos_ == len_ && !fill_block()) return false;
+            acc_ |= uint32_t(g_block[pos_++]) << bits_;
             bits_ += BITS_PER_BYTE;
         }
         c = acc_ & ((1u << width) - 1);
@@ -277,22 +308,23 @@ public:
     }
 
 private:
-    bool next_byte(uint8_t& b) {
-        while (left_ == 0) {
-            uint8_t len;
-            if (ended_ || !in_.get(len) || len == 0) {
+    // Appends sub-blocks while one more surely fits; false if none came.
+    bool fill_block() {
+        pos_ = len_ = 0;
+        while (!ended_ && len_ <= BUFFER_BYTES - MAX_SUB_BLOCK) {
+            uint8_t n;
+            if (!in_.get(n) || n == 0) {
                 ended_ = true;
-                return false;
+                break;
             }
-            left_ = len;
+            const size_t got = in_.read(g_block + len_, n);
+            len_ += got;
+            ended_ = got < n;  // the file ended inside the sub-block
         }
-        --left_;
-        if (in_.get(b)) return true;
-        ended_ = true;
-        return false;
+        return len_ > 0;
     }
     ByteReader& in_;
-    unsigned left_ = 0;
+    size_t pos_ = 0, len_ = 0;
     bool ended_ = false;
     uint32_t acc_ = 0;
     unsigned bits_ = 0;
@@ -304,19 +336,31 @@ constexpr int INTERLACE_PASSES = 4;
 constexpr uint8_t PASS_START[INTERLACE_PASSES] = {0, 4, 2, 1};
 constexpr uint8_t PASS_STEP[INTERLACE_PASSES] = {8, 8, 4, 2};
 
+// Where the next pixels go. Strings arrive as runs, which are cut at row
+// ends; the row (and the interlace pass) changes only there.
 class Cursor {
 public:
     Cursor(const GifImageInfo& im, int16_t xofs, int16_t yofs)
         : left_(im.Left), right_(uint32_t(im.Left) + im.Width), top_(im.Top),
           bottom_(uint32_t(im.Top) + im.Height), interlaced_(im.Interlaced), x_(im.Left), y_(im.Top),
-          remaining_(uint32_t(im.Width) * im.Height), xofs_(xofs), yofs_(yofs) {}
-    bool complete() const { return remaining_ == 0; }
-    void put(uint8_t c) {
-        if (remaining_ == 0) return;  // pixels beyond the image are dropped
-        --remaining_;
-        g_write(uint16_t(x_ + xofs_), uint16_t(y_ + yofs_), c);
-        if (++x_ < right_) return;
+          rows_left_(im.Width == 0 ? 0 : im.Height), xofs_(xofs), yofs_(yofs) {}
+    bool complete() const { return rows_left_ == 0; }
+    // Pixels beyond the image are dropped.
+    void put(const uint8_t* px, size_t n) {
+        while (n > 0 && rows_left_ > 0) {
+            const size_t take = std::min<size_t>(n, right_ - x_);
+            g_span(uint16_t(x_ + xofs_), uint16_t(y_ + yofs_), px, take);
+            px += take;
+            n -= take;
+            x_ += uint32_t(take);
+            if (x_ == right_) next_row();
+        }
+    }
+
+private:
+    void next_row() {
         x_ = left_;
+        --rows_left_;
         if (!interlaced_) {
             ++y_;
             return;
@@ -327,13 +371,11 @@ public:
             y_ = top_ + PASS_START[pass_];
         }
     }
-
-private:
     uint32_t left_, right_, top_, bottom_;
     bool interlaced_;
     uint32_t x_, y_;
     int pass_ = 0;
-    uint32_t remaining_;
+    uint32_t rows_left_;
     int32_t xofs_, yofs_;
 };
 
@@ -346,69 +388,143 @@ bool esc_pressed() {
     return uint8_t(GetKey()) == KEY_ESC;  // any other key is read and dropped
 }
 
+// Decoded pixels wait here and go to the cursor in long runs: before each key
+// poll (so a stop leaves exactly the pixels of the codes before it drawn),
+// when a string would not fit, and when the decode ends.
+class Pending {
+public:
+    explicit Pending(Cursor& out) : out_(out) {}
+    // Where a string of len <= LONGEST_STRING pixels goes; commit() keeps it.
+    // There are always SHORT_STRING bytes of room, for whole-word writes.
+    uint8_t* room(size_t len) {
+        if (len_ + len > PENDING_BYTES) flush();
+        return g_pending + len_;
+    }
+    void commit(size_t len) { len_ += len; }
+    void flush() {
+        out_.put(g_pending, len_);
+        len_ = 0;
+    }
+
+private:
+    Cursor& out_;
+    size_t len_ = 0;
+};
+
+// The LZW code table of one image and the strings output from it.
+class Table {
+public:
+    Table(uint8_t min_size, uint8_t mask) : clear_(1u << min_size), min_size_(min_size), mask_(mask) {
+        for (unsigned i = 0; i < clear_; ++i) {
+            g_length[i] = 1;
+            g_short[i] = uint8_t(i & mask_);
+        }
+        reset();
+    }
+    unsigned clear() const { return clear_; }
+    unsigned end() const { return clear_ + 1; }
+    unsigned width() const { return width_; }
+    void reset() {
+        width_ = min_size_ + 1u;
+        limit_ = 1u << width_;
+        next_free_ = clear_ + 2;
+        have_old_ = false;
+    }
+    // Outputs the string of code c and makes the next entry; false if the
+    // code is corrupt: not yet defined, or a string before any literal.
+    bool take(unsigned c, Pending& out) {
+        if (!have_old_) return first_literal(c, out);
+        if (c > next_free_) return false;
+        const size_t len = c == next_free_ ? size_t(g_length[old_]) + 1 : g_length[c];
+        if (len > LONGEST_STRING) return false;
+        if (!expand(c, out.room(len), len)) return false;
+        out.commit(len);
+        if (next_free_ < MAX_CODES) add_entry();
+        old_ = c;
+        return true;
+    }
+
+private:
+    bool first_literal(unsigned c, Pending& out) {
+        if (c > clear_) return false;
+        first_ = uint8_t(c & mask_);
+        *out.room(1) = first_;  // room() always leaves SHORT_STRING bytes
+        out.commit(1);
+        old_ = c;
+        have_old_ = true;
+        return true;
+    }
+    // Writes the string of c (len pixels): the pixels beyond its first
+    // SHORT_STRING back to front along the prefixes, then those at once from
+    // the entry reached. The walk must land on an entry of exactly the length
+    // still to write.
+    bool expand(unsigned c, uint8_t* s, size_t len) {
+        const bool repeat = c == next_free_;  // the old string and its own first pixel
+        const uint8_t last = first_;
+        unsigned cur = repeat ? old_ : c;
+        size_t pos = repeat ? len - 1 : len;
+        while (pos > SHORT_STRING) {
+            s[--pos] = g_suffix[cur];
+            cur = g_prefix[cur];
+        }
+        if (g_length[cur] != pos) return false;
+        const uint64_t head = g_short[cur];
+        std::memcpy(s, &head, SHORT_STRING);  // pos <= SHORT_STRING: the room has the slack
+        if (repeat) s[len - 1] = last;
+        first_ = uint8_t(head);
+        return true;
+    }
+    void add_entry() {
+        const unsigned old_len = g_length[old_];
+        g_prefix[next_free_] = uint16_t(old_);
+        g_suffix[next_free_] = first_;
+        g_length[next_free_] = uint16_t(old_len + 1);
+        // Only short strings are read from g_short.
+        g_short[next_free_] =
+            old_len < SHORT_STRING ? g_short[old_] | uint64_t(first_) << (BITS_PER_BYTE * old_len) : 0;
+        if (++next_free_ >= limit_ && width_ < MAX_CODE_BITS) {
+            ++width_;
+            limit_ <<= 1;
+        }
+    }
+    const unsigned clear_;
+    const uint8_t min_size_, mask_;
+    unsigned width_ = 0, limit_ = 0, next_free_ = 0;
+    bool have_old_ = false;
+    unsigned old_ = 0;
+    uint8_t first_ = 0;  // first pixel of the last string, masked
+};
+
+DecodeEnd decode_codes(CodeReader& codes, Table& table, Pending& out) {
+    unsigned until_key_poll = KEY_POLL_CODES;
+    for (unsigned c; codes.code(table.width(), c);) {
+        if (c == table.clear()) {
+            table.reset();
+        } else if (c == table.end()) {
+            return DecodeEnd::end_code;
+        } else if (!table.take(c, out)) {
+            return DecodeEnd::data_ended;
+        }
+        if (--until_key_poll == 0) {
+            until_key_poll = KEY_POLL_CODES;
+            out.flush();
+            if (esc_pressed()) return DecodeEnd::stopped;
+        }
+    }
+    return DecodeEnd::data_ended;
+}
+
 // Decodes the LZW stream; `mask` keeps literals inside the colour table.
 DecodeEnd decode(ByteReader& in, Cursor& out, uint8_t mask) {
     uint8_t min_size;
     if (!in.get(min_size) || min_size < MIN_CODE_SIZE_LOW || min_size > MIN_CODE_SIZE_HIGH)
         return DecodeEnd::data_ended;
-    const unsigned clear = 1u << min_size;
-    const unsigned end = clear + 1;
-    unsigned width = 0, limit = 0, next_free = 0;
-    auto reset = [&] {
-        width = min_size + 1u;
-        limit = 1u << width;
-        next_free = clear + 2;
-    };
-    reset();
+    Table table(min_size, mask);
     CodeReader codes(in);
-    bool have_old = false;
-    unsigned old = 0;
-    uint8_t first = 0;
-    unsigned until_key_poll = KEY_POLL_CODES;
-    for (unsigned c; codes.code(width, c);) {
-        if (c == clear) {
-            reset();
-            have_old = false;
-        } else if (c == end) {
-            return DecodeEnd::end_code;
-        } else if (!have_old) {
-            if (c > clear) return DecodeEnd::data_ended;  // a string before any literal: corrupt
-            first = uint8_t(c);
-            out.put(uint8_t(c & mask));
-            old = c;
-            have_old = true;
-        } else {
-            if (c > next_free) return DecodeEnd::data_ended;  // corrupt: not yet defined
-            size_t sp = 0;
-            unsigned cur = c;
-            if (c == next_free) {
-                g_stack[sp++] = first;
-                cur = old;
-            }
-            while (cur >= clear) {
-                if (sp + 1 >= STACK_BYTES) return DecodeEnd::data_ended;
-                g_stack[sp++] = g_suffix[cur];
-                cur = g_prefix[cur];
-            }
-            first = uint8_t(cur);
-            g_stack[sp++] = first;
-            while (sp > 0) out.put(uint8_t(g_stack[--sp] & mask));
-            if (next_free < MAX_CODES) {
-                g_prefix[next_free] = uint16_t(old);
-                g_suffix[next_free] = first;
-                if (++next_free >= limit && width < MAX_CODE_BITS) {
-                    ++width;
-                    limit <<= 1;
-                }
-            }
-            old = c;
-        }
-        if (--until_key_poll == 0) {
-            until_key_poll = KEY_POLL_CODES;
-            if (esc_pressed()) return DecodeEnd::stopped;
-        }
-    }
-    return DecodeEnd::data_ended;
+    Pending pending(out);
+    const DecodeEnd end = decode_codes(codes, table, pending);
+    pending.flush();
+    return end;
 }
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }

@@ -106,6 +106,21 @@ TEST_F(Gif, SixteenColoursUseClear16End17AndFiveBitCodes) {
     EXPECT_EQ(image(0, 0, 4, 1), (std::vector<int>{1, 2, 1, 2}));
 }
 
+TEST_F(Gif, LiteralsBeyondTheColourTableAreMaskedInStringsOfEveryLength) {
+    // Four colours (mask 3) but code size 4: literal 13 is colour 1, 14 colour 2.
+    // Codes 18 to 26 each repeat the last string plus its first pixel (2 to 10
+    // pixels), 25 names a defined 9-pixel string again.
+    Codes c;
+    c.add(16, 5).add(13, 5);
+    for (unsigned code = 18; code <= 26; ++code) c.add(code, 5);
+    c.add(25, 5).add(14, 5).add(17, 5);
+    constexpr int PIXELS = 1 + (2 + 10) * 9 / 2 + 9 + 1;
+    EXPECT_EQ(to_canvas(handmade(PIXELS, 1, 2, 4, c.blocks())), GIF_DECODED);
+    std::vector<int> want(PIXELS, 1);
+    want.back() = 2;
+    EXPECT_EQ(image(0, 0, PIXELS, 1), want);
+}
+
 // An encoder that never clears: once the table is full it goes on with
 // 12-bit codes of the strings it has.
 Bytes encode_without_clear(const Bytes& pixels, int min_size) {

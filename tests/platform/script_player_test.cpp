@@ -215,9 +215,12 @@ TEST_F(ScriptPlayback, ShotWritesThePngIntoTheShotsFolder) {
     intr(0x10, mode);
     run_for_ms(10);
     std::ifstream f(dir / "first.png", std::ios::binary);
-    char sig[8] = {};
-    f.read(sig, 8);
-    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    uint8_t head[24] = {};  // signature, then the IHDR chunk with width and height
+    f.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+    auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(be32(16), 320);
+    EXPECT_EQ(be32(20), 200);
 #else
     // Without a PNG writer in this build the shot fails loudly, never silently.
     EXPECT_EXIT(run_for_ms(10), ::testing::ExitedWithCode(EXIT_SCRIPT_ERROR), "test.txt:1: cannot write");

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         Geometry{11, 1000, Word(141000), 376, 564, 250, 1000, 262, 624, Word(262 - 564)}));
 
 TEST_F(Fresh, ModeAbove13IsRefusedWithoutTouchingTheCard) {
+    const Word mouse_back = MouseBack;
+    const Byte gray3 = Gray3;
     ASSERT_NE(x_set_mode(8, 400), MODE_REFUSED);
     x_set_activ_start_addr(8, 8);
     PageMode = 1;
@@ -73,8 +75,8 @@ TEST_F(Fresh, ModeAbove13IsRefusedWithoutTouchingTheCard) {
         EXPECT_EQ(v, 0);
     EXPECT_EQ(MouseBack, 0x1234);
     EXPECT_EQ(Gray3, 7);
-    MouseBack = MOUSE_BACK_NONE;
-    Gray3 = GRAY3_START;
+    MouseBack = mouse_back;
+    Gray3 = gray3;
 }
 
 struct Reg {

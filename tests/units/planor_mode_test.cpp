@@ -56,12 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
         Geometry{11, 1000, Word(141000), 376, 564, 250, 1000, 262, 624, Word(262 - 564)}));
 
 TEST_F(Fresh, ModeAbove13IsRefusedWithoutTouchingTheCard) {
+    const Word mouse_back = MouseBack;
+    const Byte gray3 = Gray3;
     ASSERT_NE(x_set_mode(8, 400), MODE_REFUSED);
     x_set_activ_start_addr(8, 8);
     PageMode = 1;
     VisiblePageOfs = 5;
     VisibleX4 = 3;
-    const Word mouse_back = MouseBack;
     MouseBack = 0x1234;
     Gray3 = 7;
     start_log();
@@ -75,7 +76,7 @@ TEST_F(Fresh, ModeAbove13IsRefusedWithoutTouchingTheCard) {
     EXPECT_EQ(MouseBack, 0x1234);
     EXPECT_EQ(Gray3, 7);
     MouseBack = mouse_back;
-    Gray3 = GRAY3_START;
+    Gray3 = gray3;
 }
 
 struct Reg {

@@ -11,7 +11,7 @@
 
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/vga_scanout.h"
+#include "platform/vga/vga_scanout.h"
 
 namespace {
 constexpr int WIDTH = 360, HEIGHT = 480;

@@ -24,8 +24,8 @@
 #include "X_Keys.h"
 #include "X_Palette.h"
 #include "X_Text.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/dos/console.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

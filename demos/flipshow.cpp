@@ -20,8 +20,8 @@
 #include "X_Palette.h"
 #include "X_Text.h"
 #include "assets/flipshow/caption_font.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/dos/console.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

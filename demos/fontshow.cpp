@@ -16,7 +16,7 @@
 #include "X_Keys.h"
 #include "X_Palette.h"
 #include "X_Text.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "X_Detect.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/dos/console.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 std::string mouse_type_text(uint8_t type) {

@@ -24,9 +24,9 @@
 #include "X_Mouse.h"
 #include "X_Palette.h"
 #include "X_Text.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "platform/cpu.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

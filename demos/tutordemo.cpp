@@ -29,8 +29,8 @@
 #include "X_Text.h"
 #include "X_Triangle.h"
 #include "assets/tutor_font.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/dos/console.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "X_FileIO.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 PCXPixelProc PCXPixel;
 

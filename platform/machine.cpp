@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/devices.h"
-#include "platform/host.h"
-#include "platform/vga.h"
+#include "platform/host/host.h"
+#include "platform/vga/vga.h"
 
 namespace pc {
 

@@ -49,7 +49,7 @@ void reset_machine();
 
 }  // namespace pc
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace pc {
 // Where host events of one type go (the keyboard controller, the mouse

@@ -2,9 +2,9 @@
 
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/vga.h"
-#include "platform/vga_scanout.h"
-#include "platform/vga_timing.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vga_scanout.h"
+#include "platform/vga/vga_timing.h"
 
 namespace pc::inspect {
 

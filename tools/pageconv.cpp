@@ -27,8 +27,8 @@
 #include "X_FileIO.h"
 #include "X_Gif.h"
 #include "X_Keys.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "platform/dos/console.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

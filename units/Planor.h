@@ -13,7 +13,7 @@
 #pragma once
 #include "X_Const.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/vga/vga.h"
 
 // Value x_set_mode returns for a mode it refuses.
 constexpr Word MODE_REFUSED = 0xFFFF;

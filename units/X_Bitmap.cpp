@@ -12,7 +12,7 @@
 #include "X_Bitmap_Internal.h"
 #include "X_Const.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/vga/vga.h"
 
 namespace xbm {
 

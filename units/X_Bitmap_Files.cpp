@@ -13,7 +13,7 @@
 #include "X_Const.h"
 #include "X_FileIO.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/vga/vga.h"
 
 using namespace xbm;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "X_Bitmap.h"
-#include "platform/vga.h"
+#include "platform/vga/vga.h"
 
 namespace xbm {
 

@@ -4,7 +4,7 @@
 #include "X_Break.h"
 
 #include "platform/cpu.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

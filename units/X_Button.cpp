@@ -13,7 +13,7 @@
 #include "X_Box.h"
 #include "X_Mouse.h"
 #include "X_Text.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 // A file of the run-time layer, binary, record size one byte.
 using File = pc::File;

@@ -28,10 +28,10 @@
 
 #include "X_Keys.h"
 #include "platform/cpu.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/vga/vga.h"
 
 static_assert(std::endian::native == std::endian::little, "short strings are stored first pixel lowest");
 

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "platform/cpu.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "X_Keys.h"
 #include "X_Mouse.h"
 #include "X_Text.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 
 namespace {
 

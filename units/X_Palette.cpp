@@ -4,7 +4,7 @@
 #include "X_Palette.h"
 
 #include "platform/ports.h"
-#include "platform/vga.h"
+#include "platform/vga/vga.h"
 
 using namespace pc;
 

@@ -10,9 +10,9 @@
 #include "Planor.h"
 #include "X_Bitmap.h"
 #include "e2e_pictures.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "platform/observe.h"
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 #include "program_runner.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_fonts.h"
+#include "platform/bios/bios_fonts.h"
 #include "png_picture.h"
 #include "program_runner.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/bios_fonts.h"
-#include "platform/bios_video.h"
+#include "platform/bios/bios_fonts.h"
+#include "platform/bios/bios_video.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 using namespace pc;
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <set>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 using namespace pc;
 namespace fs = std::filesystem;

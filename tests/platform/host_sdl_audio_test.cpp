@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/host_sdl_audio.h"
+#include "platform/host/host_sdl_audio.h"
 
 using namespace pc;
 

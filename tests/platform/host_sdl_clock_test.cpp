@@ -2,7 +2,7 @@
 // pulling forward, idle poll loops sleeping, busy loops not.
 #include <gtest/gtest.h>
 
-#include "platform/host_sdl_clock.h"
+#include "platform/host/host_sdl_clock.h"
 
 using namespace pc;
 

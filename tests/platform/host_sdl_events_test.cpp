@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_sdl.h"
+#include "platform/host/host_sdl.h"
 
 using namespace pc;
 

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "platform/host_headless.h"
-#include "platform/host_sdl.h"
+#include "platform/host/host_headless.h"
+#include "platform/host/host_sdl.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 #include <SDL.h>
 
 using namespace pc;

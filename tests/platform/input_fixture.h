@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/host_headless.h"
+#include "platform/host/host_headless.h"
 #include "platform/observe.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "platform/pc.h"
 
 class InputMachine : public ::testing::Test {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "input_fixture.h"
-#include "platform/break_signal.h"
+#include "platform/dos/break_signal.h"
 
 using namespace pc;
 

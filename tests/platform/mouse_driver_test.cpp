@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "input_fixture.h"
-#include "platform/mouse_driver.h"
+#include "platform/devices/mouse_driver.h"
 
 using namespace pc;
 

@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "platform/host_headless.h"
+#include "platform/host/host_headless.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/runtime.h"
-#include "platform/timer.h"
+#include "platform/dos/runtime.h"
+#include "platform/devices/timer.h"
 
 using namespace pc;
 

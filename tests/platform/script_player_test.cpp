@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "input_fixture.h"
-#include "platform/mouse_driver.h"
-#include "platform/script.h"
-#include "platform/vga_timing.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/host/script.h"
+#include "platform/vga/vga_timing.h"
 
 using namespace pc;
 
@@ -209,7 +209,7 @@ TEST_F(ScriptPlayback, ShotWritesThePngIntoTheShotsFolder) {
     const auto dir = temp_dir();
     setenv("PLANOR_SHOTS", dir.c_str(), 1);
     play("shot first.png\n");
-#if __has_include("platform/png_writer.h")
+#if __has_include("platform/host/png_writer.h")
     Regs mode;
     mode.ax = 0x0013;  // a picture to take: mode 13h
     intr(0x10, mode);

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/audio_out.h"
+#include "platform/host/audio_out.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
-#include "platform/wav_writer.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/timer.h"
+#include "platform/host/wav_writer.h"
 
 using namespace pc;
 

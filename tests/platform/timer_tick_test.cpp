@@ -4,7 +4,7 @@
 
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/timer.h"
+#include "platform/devices/timer.h"
 
 using namespace pc;
 

@@ -8,7 +8,7 @@
 
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 #include "png_picture.h"
 #include "vga_test_util.h"
 

@@ -2,7 +2,7 @@
 // and pel panning, the pixel mask and the DAC.
 #include <gtest/gtest.h>
 
-#include "platform/bios_video.h"
+#include "platform/bios/bios_video.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 #include "vga_test_util.h"

@@ -7,7 +7,7 @@
 
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/vga_timing.h"
+#include "platform/vga/vga_timing.h"
 
 namespace vgatest {
 

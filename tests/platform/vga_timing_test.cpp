@@ -3,10 +3,10 @@
 // and the retrace task that hands frames to the host.
 #include <gtest/gtest.h>
 
-#include "platform/host_headless.h"
+#include "platform/host/host_headless.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/vga_timing.h"
+#include "platform/vga/vga_timing.h"
 #include "vga_test_util.h"
 
 using namespace pc;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "X_Box.h"
-#include "platform/runtime.h"
-#include "platform/vga_timing.h"
+#include "platform/dos/runtime.h"
+#include "platform/vga/vga_timing.h"
 #include "widget_fixture.h"
 
 using namespace widget_test;

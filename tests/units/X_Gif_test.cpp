@@ -16,8 +16,8 @@
 #include "X_Gif.h"
 #include "X_Keys.h"
 #include "gif_helpers.h"
-#include "platform/host_headless.h"
-#include "platform/keyboard.h"
+#include "platform/host/host_headless.h"
+#include "platform/devices/keyboard.h"
 #include "unit_fixture.h"
 
 using namespace pc;

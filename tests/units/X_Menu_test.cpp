@@ -10,7 +10,7 @@
 
 #include "X_Box.h"
 #include "X_Keys.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "widget_fixture.h"
 
 using namespace widget_test;

@@ -12,7 +12,7 @@
 #include "platform/observe.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
-#include "platform/vga_timing.h"
+#include "platform/vga/vga_timing.h"
 
 namespace unit_test {
 

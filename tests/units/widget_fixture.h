@@ -10,7 +10,7 @@
 #include "X_Const.h"
 #include "X_Mouse.h"
 #include "X_Text.h"
-#include "platform/host_headless.h"
+#include "platform/host/host_headless.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 

@@ -1,0 +1,345 @@
+// DOS file handles over host file descriptors, and the run-time language's
+// binary file on top of them.
+//
+// Invariants: a handle number in the table always owns exactly one open host
+// descriptor; numbers 0 to 4 are the standard devices and never given out;
+// the lowest free number is given out first, as DOS does. Only regular files
+// are opened: a directory or a device gives DosError::access_denied (this
+// also keeps a named pipe from blocking an open).
+//
+// Reads go through a read-ahead buffer that belongs to the handle, so copies
+// of one handle still share one position: the logical position is the host
+// descriptor's offset less the bytes read ahead and not yet taken. Every
+// operation other than a read first drops what was read ahead (seeking the
+// descriptor back), so writes, sizes and truncation see the logical position.
+// Two different handles on one file do not see each other's read-ahead: a
+// program that writes a file through one handle while reading it through
+// another may read old bytes.
+#include "platform/dos/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+constexpr DosHandle FIRST_FILE_HANDLE = 5;  // after the five standard devices
+constexpr DosHandle HANDLE_LIMIT = 255;     // the largest DOS handle table
+constexpr mode_t NEW_FILE_MODE = 0666;      // less the process's umask
+
+constexpr size_t READ_AHEAD_BYTES = 4096;
+
+struct OpenFile {
+    int fd = -1;
+    std::vector<uint8_t> ahead;  // read from fd; [taken, size) not yet delivered
+    size_t taken = 0;
+    size_t left() const { return ahead.size() - taken; }
+};
+
+std::map<DosHandle, OpenFile>& handles() {
+    static std::map<DosHandle, OpenFile> table;
+    return table;
+}
+
+DosError from_errno(int err) {
+    switch (err) {
+    case ENOENT: return DosError::file_not_found;
+    case ENOTDIR: return DosError::path_not_found;
+    case EMFILE:
+    case ENFILE: return DosError::too_many_open_files;
+    case ENAMETOOLONG:
+    case EILSEQ: return DosError::invalid_name;
+    default: return DosError::access_denied;
+    }
+}
+
+OpenFile* find_file(DosHandle h) {
+    const auto it = handles().find(h);
+    return it == handles().end() ? nullptr : &it->second;
+}
+
+// Gives back what was read ahead: the descriptor's offset becomes the logical
+// position again.
+bool drop_read_ahead(OpenFile& f) {
+    const size_t unread = f.left();
+    f.ahead.clear();
+    f.taken = 0;
+    return unread == 0 || ::lseek(f.fd, -off_t(unread), SEEK_CUR) >= 0;
+}
+
+// Reads from the descriptor until count bytes or the end; -1 on an error.
+ssize_t read_fd(int fd, uint8_t* p, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, p + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
+DosError add_handle(int fd, DosHandle& handle) {
+    for (DosHandle h = FIRST_FILE_HANDLE; h < HANDLE_LIMIT; ++h) {
+        if (!handles().count(h)) {
+            handles()[h].fd = fd;
+            handle = h;
+            return DosError::ok;
+        }
+    }
+    ::close(fd);
+    return DosError::too_many_open_files;
+}
+
+// Opens host_path with flags; refuses anything but a regular file.
+DosError open_host(const std::string& host_path, int flags, DosHandle& handle) {
+    struct stat st {};
+    if (stat(host_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return DosError::access_denied;
+    const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC, NEW_FILE_MODE);
+    if (fd < 0) return from_errno(errno);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DosError::access_denied;
+    }
+    return add_handle(fd, handle);
+}
+
+int access_flags(DosAccess access) {
+    switch (access) {
+    case DosAccess::read: return O_RDONLY;
+    case DosAccess::write: return O_WRONLY;
+    case DosAccess::read_write: return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+[[noreturn]] void fail(const File& f, const std::string& why) { throw IoError(f.name, why); }
+
+[[noreturn]] void fail(const File& f, DosError e) { fail(f, dos_error_text(e)); }
+
+void check(const File& f, DosError e) {
+    if (e != DosError::ok) fail(f, e);
+}
+
+void check_open(const File& f) {
+    if (!f.is_open()) fail(f, "file not open");
+}
+
+}  // namespace
+
+DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle) {
+    std::string host;
+    if (DosError e = dos_host_path(name, true, host); e != DosError::ok) return e;
+    return open_host(host, access_flags(access), handle);
+}
+
+DosError dos_create(const std::string& name, DosHandle& handle) {
+    std::string host;
+    if (DosError e = dos_host_path(name, false, host); e != DosError::ok) return e;
+    return open_host(host, O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+DosError dos_close(DosHandle handle) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    const int fd = f->fd;
+    handles().erase(handle);
+    return ::close(fd) == 0 ? DosError::ok : DosError::write_fault;
+}
+
+DosError dos_read(DosHandle handle, void* buf, size_t count, size_t& got) {
+    got = 0;
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    auto* p = static_cast<uint8_t*>(buf);
+    while (got < count) {
+        if (f->left() == 0) {
+            if (count - got >= READ_AHEAD_BYTES) {  // large reads bypass the buffer
+                const ssize_t n = read_fd(f->fd, p + got, count - got);
+                if (n < 0) return DosError::read_fault;
+                got += size_t(n);
+                break;
+            }
+            f->ahead.resize(READ_AHEAD_BYTES);
+            f->taken = 0;
+            const ssize_t n = read_fd(f->fd, f->ahead.data(), READ_AHEAD_BYTES);
+            f->ahead.resize(n < 0 ? 0 : size_t(n));
+            if (n < 0) return DosError::read_fault;
+            if (n == 0) break;
+        }
+        const size_t n = std::min(f->left(), count - got);
+        std::memcpy(p + got, f->ahead.data() + f->taken, n);
+        f->taken += n;
+        got += n;
+    }
+    return DosError::ok;
+}
+
+DosError dos_write(DosHandle handle, const void* buf, size_t count) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    if (!drop_read_ahead(*f)) return DosError::write_fault;
+    const auto* p = static_cast<const uint8_t*>(buf);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(f->fd, p + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return DosError::write_fault;
+        done += size_t(n);
+    }
+    return DosError::ok;
+}
+
+DosError dos_seek(DosHandle handle, int64_t pos) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    if (pos < 0) return DosError::read_fault;
+    f->ahead.clear();
+    f->taken = 0;
+    return ::lseek(f->fd, off_t(pos), SEEK_SET) < 0 ? DosError::read_fault : DosError::ok;
+}
+
+DosError dos_tell(DosHandle handle, int64_t& pos) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    const off_t p = ::lseek(f->fd, 0, SEEK_CUR);
+    if (p < 0) return DosError::read_fault;
+    pos = int64_t(p) - int64_t(f->left());
+    return DosError::ok;
+}
+
+DosError dos_size(DosHandle handle, int64_t& size) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0) return DosError::read_fault;
+    size = st.st_size;
+    return DosError::ok;
+}
+
+DosError dos_at_end(DosHandle handle, bool& at_end) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    if (f->left() > 0) {
+        at_end = false;
+        return DosError::ok;
+    }
+    int64_t pos = 0, size = 0;
+    if (DosError e = dos_tell(handle, pos); e != DosError::ok) return e;
+    if (DosError e = dos_size(handle, size); e != DosError::ok) return e;
+    at_end = pos >= size;
+    return DosError::ok;
+}
+
+DosError dos_truncate(DosHandle handle) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    if (!drop_read_ahead(*f)) return DosError::write_fault;
+    const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+    if (pos < 0) return DosError::write_fault;
+    return ::ftruncate(f->fd, pos) == 0 ? DosError::ok : DosError::write_fault;
+}
+
+DosError dos_delete(const std::string& name) {
+    std::string host;
+    if (DosError e = dos_host_path(name, true, host); e != DosError::ok) return e;
+    struct stat st {};
+    if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosError::access_denied;
+    return ::unlink(host.c_str()) == 0 ? DosError::ok : from_errno(errno);
+}
+
+DosError dos_rename(const std::string& from, const std::string& to) {
+    std::string host_from, host_to;
+    if (DosError e = dos_host_path(from, true, host_from); e != DosError::ok) return e;
+    if (DosError e = dos_host_path(to, false, host_to); e != DosError::ok) return e;
+    return std::rename(host_from.c_str(), host_to.c_str()) == 0 ? DosError::ok
+                                                                 : from_errno(errno);
+}
+
+bool dos_same_file(const std::string& a, const std::string& b) {
+    std::string ha, hb;
+    if (dos_host_path(a, true, ha) != DosError::ok || dos_host_path(b, true, hb) != DosError::ok)
+        return false;
+    struct stat sa {}, sb {};
+    if (stat(ha.c_str(), &sa) != 0 || stat(hb.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+DosError file_open_read(File& f, const std::string& name) {
+    f = File{0, name};
+    return dos_open(name, DosAccess::read, f.handle);
+}
+
+DosError file_open_read_write(File& f, const std::string& name) {
+    f = File{0, name};
+    return dos_open(name, DosAccess::read_write, f.handle);
+}
+
+DosError file_create(File& f, const std::string& name) {
+    f = File{0, name};
+    return dos_create(name, f.handle);
+}
+
+void file_create_or_fail(File& f, const std::string& name) { check(f, file_create(f, name)); }
+
+void block_read(File& f, void* buf, size_t count) {
+    check_open(f);
+    size_t got = 0;
+    check(f, dos_read(f.handle, buf, count, got));
+    if (got != count) fail(f, "read past the end of the file");
+}
+
+void block_write(File& f, const void* buf, size_t count) {
+    check_open(f);
+    check(f, dos_write(f.handle, buf, count));
+}
+
+void file_seek(File& f, int64_t pos) {
+    check_open(f);
+    check(f, dos_seek(f.handle, pos));
+}
+
+int64_t file_pos(File& f) {
+    check_open(f);
+    int64_t pos = 0;
+    check(f, dos_tell(f.handle, pos));
+    return pos;
+}
+
+int64_t file_size(File& f) {
+    check_open(f);
+    int64_t size = 0;
+    check(f, dos_size(f.handle, size));
+    return size;
+}
+
+bool file_eof(File& f) {
+    check_open(f);
+    bool at_end = false;
+    check(f, dos_at_end(f.handle, at_end));
+    return at_end;
+}
+
+void file_truncate(File& f) {
+    check_open(f);
+    check(f, dos_truncate(f.handle));
+}
+
+void file_close(File& f) {
+    check_open(f);
+    const DosError e = dos_close(f.handle);
+    f.handle = 0;
+    check(f, e);
+}
+
+}  // namespace pc

@@ -1,0 +1,78 @@
+// The file part of the run-time layer: DOS files on the host file system.
+//
+// Two levels:
+//  - handles, as the DOS file services give them: open, create, read, write,
+//    seek, size, truncate, close, delete and rename (the directory search is
+//    in platform/dos_names.h).
+//    They report a DosError and never throw;
+//  - the language run-time's binary file with a record size of one byte
+//    (`File`): opens are tested by the caller, every other failure (a short
+//    read, a failed write, a seek on a closed file) throws IoError, which the
+//    program's main turns into the run-time error report.
+//
+// Names are resolved as platform/dos_names.h describes.
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_names.h"
+#include "platform/dos/runtime.h"
+
+namespace pc {
+
+// Fatal input/output errors are thrown as IoError (platform/runtime.h).
+
+using DosHandle = uint16_t;
+
+// How an existing file is opened.
+enum class DosAccess { read, write, read_write };
+
+// Opens an existing file.
+DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle);
+// Creates a file, or truncates an existing one to zero length; read-write.
+DosError dos_create(const std::string& name, DosHandle& handle);
+DosError dos_close(DosHandle handle);
+// Reads up to count bytes; got tells how many (fewer at the end of the file).
+DosError dos_read(DosHandle handle, void* buf, size_t count, size_t& got);
+DosError dos_write(DosHandle handle, const void* buf, size_t count);
+// Moves the position to pos bytes from the start.
+DosError dos_seek(DosHandle handle, int64_t pos);
+DosError dos_tell(DosHandle handle, int64_t& pos);
+DosError dos_size(DosHandle handle, int64_t& size);
+// Whether the position is at (or past) the end of the file.
+DosError dos_at_end(DosHandle handle, bool& at_end);
+// Cuts the file at its current position.
+DosError dos_truncate(DosHandle handle);
+DosError dos_delete(const std::string& name);
+// Renames from to to, replacing to if it exists (at once, never half done).
+DosError dos_rename(const std::string& from, const std::string& to);
+// Whether two names lead to the same existing file.
+bool dos_same_file(const std::string& a, const std::string& b);
+
+// The run-time language's binary file with a record size of one byte. Copies
+// share the handle, hence the open file and its position.
+struct File {
+    DosHandle handle = 0;  // 0: not open
+    std::string name;      // as the program named it, for error reports
+    bool is_open() const { return handle != 0; }
+};
+
+// Tested opens: they return the DOS result and leave f closed on failure.
+DosError file_open_read(File& f, const std::string& name);
+DosError file_open_read_write(File& f, const std::string& name);
+DosError file_create(File& f, const std::string& name);
+
+// Untested operations: any failure throws IoError.
+void file_create_or_fail(File& f, const std::string& name);
+void block_read(File& f, void* buf, size_t count);  // exactly count bytes
+void block_write(File& f, const void* buf, size_t count);
+void file_seek(File& f, int64_t pos);
+int64_t file_pos(File& f);
+int64_t file_size(File& f);
+bool file_eof(File& f);
+void file_truncate(File& f);
+void file_close(File& f);
+
+}  // namespace pc

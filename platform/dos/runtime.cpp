@@ -1,0 +1,187 @@
+// Invariants: the exit path runs once per run_program(); the heap budget
+// never goes below 0 or above what it started with plus what was given back.
+#include "platform/dos/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "platform/host/audio_out.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/devices/timer.h"
+
+namespace pc {
+
+namespace {
+constexpr int64_t NS_PER_MS = 1000000;
+constexpr int64_t NS_PER_HUNDREDTH = 10000000;
+constexpr int64_t HUNDREDTHS_PER_DAY = 24LL * 3600 * 100;
+constexpr uint8_t INT_VIDEO = 0x10;
+constexpr uint16_t VIDEO_SET_TEXT_MODE = 0x0003;  // AH=00h set mode, AL=03h
+constexpr uint8_t MONO_TEXT_MODE = 0x07;
+constexpr uint8_t LAST_COLOUR_TEXT_MODE = 0x03;
+constexpr const char* DEFAULT_NAME = "planor";
+
+std::vector<std::string>& params() {
+    static std::vector<std::string> p;
+    return p;
+}
+bool g_window_open = false;
+bool g_in_program = false;
+int32_t g_heap_free = HEAP_BUDGET_BYTES;
+uint32_t g_random_state = 1;
+
+// Thrown by program_exit() inside run_program(); not a std::exception, so a
+// program's own catch of those does not stop it.
+struct ProgramExit {
+    int code;
+};
+
+bool graphics_mode() {
+    const uint8_t mode = peek8(BDA_SEG, BDA_VIDEO_MODE);
+    return !(mode <= LAST_COLOUR_TEXT_MODE || mode == MONO_TEXT_MODE);
+}
+
+// What every way of ending shares: text mode back, sound finished.
+void leave_program() {
+    if (graphics_mode()) {
+        Regs r;
+        r.ax = VIDEO_SET_TEXT_MODE;
+        intr(INT_VIDEO, r);
+    }
+    audio_stop_recording();
+    std::cout.flush();
+}
+
+void report(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// xorshift32: full period over the non-zero states.
+constexpr int XORSHIFT_A = 13, XORSHIFT_B = 17, XORSHIFT_C = 5;
+constexpr uint32_t SEED_SPREAD = 2654435761u;  // odd, near 2^32 / golden ratio
+constexpr double TWO_POW_32 = 4294967296.0;
+
+uint32_t next_random() {
+    uint32_t x = g_random_state;
+    x ^= x << XORSHIFT_A;
+    x ^= x >> XORSHIFT_B;
+    x ^= x << XORSHIFT_C;
+    g_random_state = x;
+    return x;
+}
+}  // namespace
+
+// --- parameters ---
+void set_params(int argc, char** argv) {
+    params().assign(argv, argv + argc);
+}
+
+int param_count() { return params().empty() ? 0 : int(params().size()) - 1; }
+
+std::string param_str(int i) {
+    if (i < 0 || size_t(i) >= params().size()) return {};
+    return params()[size_t(i)];
+}
+
+std::string program_name() {
+    if (params().empty() || params()[0].empty()) return DEFAULT_NAME;
+    const std::string& path = params()[0];
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// --- window ---
+void ensure_window() {
+    if (g_window_open) return;
+    g_window_open = true;
+    host().open(program_name());
+}
+
+bool window_open() { return g_window_open; }
+
+void forget_window() { g_window_open = false; }
+
+// --- errors ---
+RunError::RunError(const std::string& message, int code) : std::runtime_error(message), exit_code(code) {}
+
+IoError::IoError(const std::string& f, const std::string& r, int code)
+    : RunError("I/O error on \"" + f + "\": " + r, code), file(f), reason(r) {}
+
+RangeError::RangeError(const std::string& value) : RunError("range check error: " + value, EXIT_RANGE_ERROR) {}
+
+std::string run_error_line(const RunError& e) { return program_name() + ": " + e.what(); }
+
+// --- ending ---
+void program_exit(int code) {
+    if (g_in_program) throw ProgramExit{code};
+    leave_program();
+    std::exit(code);
+}
+
+int run_program(int argc, char** argv, std::function<int()> body) {
+    set_params(argc, argv);
+    (void)now_ns();  // boots the machine, so the sink below survives
+    set_event_sink(HostEvent::Type::Quit, [](const HostEvent&) { program_exit(0); });
+    g_in_program = true;
+    int code = 0;
+    try {
+        code = body();
+        leave_program();
+    } catch (const ProgramExit& e) {
+        code = e.code;
+        leave_program();
+    } catch (const RunError& e) {
+        code = e.exit_code;
+        leave_program();
+        report(run_error_line(e));
+    } catch (const std::exception& e) {
+        code = EXIT_INTERNAL_ERROR;
+        leave_program();
+        report(program_name() + ": internal error: " + e.what());
+    }
+    g_in_program = false;
+    return code;
+}
+
+// --- free memory ---
+int32_t free_memory_total() { return g_heap_free; }
+int32_t largest_free_block() { return g_heap_free; }
+
+bool heap_take(int32_t bytes) {
+    if (bytes < 0 || bytes > g_heap_free) return false;
+    g_heap_free -= bytes;
+    return true;
+}
+
+void heap_give(int32_t bytes) {
+    if (bytes > 0) g_heap_free += bytes;
+}
+
+void set_heap_budget(int32_t bytes) { g_heap_free = bytes < 0 ? 0 : bytes; }
+
+// --- time ---
+int32_t time_of_day_hundredths() {
+    const int64_t t = time_of_day_base_ns() + now_ns();
+    return int32_t((t / NS_PER_HUNDREDTH) % HUNDREDTHS_PER_DAY);
+}
+
+void delay_ms(uint32_t ms) { wait_until(now_ns() + int64_t(ms) * NS_PER_MS); }
+
+// --- random ---
+void randomize() {
+    set_random_seed(uint32_t(time_of_day_hundredths()) * SEED_SPREAD ^ uint32_t(now_ns()));
+}
+
+void set_random_seed(uint32_t seed) { g_random_state = seed ? seed : 1; }
+
+uint16_t Random(uint16_t n) { return uint16_t((uint64_t(next_random()) * n) >> 32); }
+
+double random_real() { return double(next_random()) / TWO_POW_32; }
+
+}  // namespace pc

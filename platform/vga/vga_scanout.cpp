@@ -1,0 +1,287 @@
+// Scan-out of the emulated VGA.
+//
+// The CRTC's address counter starts each frame at the latched start address
+// and advances by CRTC 13h x 2 per character row; each character clock
+// fetches one interleaved word, the four planes at one plane offset. How the
+// counter becomes a plane offset is the addressing mode: byte (counter as
+// is), word (shifted left one, bit 13 or 15 rotated into bit 0) or
+// doubleword (shifted left two, which with chain-4 writes makes pixel x come
+// from plane x mod 4). Plane offsets wrap at 64 KB.
+//
+// In 256-colour mode a character clock gives four pixels, planes 0-3 in
+// order, and pel panning 2k shifts the picture k pixels left. In 16-colour
+// mode it gives eight pixels, one bit from each plane, through the attribute
+// palette. Text mode reads character and attribute pairs from real memory
+// at TEXT_SEG and the glyphs from the ROM's 8x14 font; a 14-line glyph sits
+// centred in a taller cell. The cursor and blinking characters follow the
+// retrace count, so they blink with the frame rate.
+//
+// Every displayed index has passed the DAC pixel mask; RGB is the 6-bit DAC
+// value v scaled to 8 bits as v * 255 / 63, rounded.
+#include "platform/vga/vga_scanout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "platform/bios/bios_fonts.h"
+#include "platform/bios/bios_video.h"
+#include "platform/memory.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vga_timing.h"
+
+namespace pc {
+
+namespace {
+
+// Attribute mode control bits.
+constexpr uint8_t ATTR_MODE_GRAPHICS = 0x01;
+constexpr uint8_t ATTR_MODE_LINE_GRAPHICS = 0x04;  // 9th dot repeats for C0h-DFh
+constexpr uint8_t ATTR_MODE_BLINK = 0x08;          // attribute bit 7 blinks
+constexpr uint8_t ATTR_MODE_8BIT = 0x40;
+constexpr uint8_t ATTR_MODE_P54S = 0x80;  // colour select supplies bits 4-5
+constexpr uint8_t COLOR_SELECT_BITS_54 = 0x03;  // to index bits 4-5 (with P54S)
+constexpr uint8_t COLOR_SELECT_BITS_76 = 0x0C;  // to index bits 6-7
+constexpr int COLOR_SELECT_SHIFT = 4;
+
+// CRTC bit fields.
+constexpr uint8_t MAX_SCAN_LINE_MASK = 0x1F;
+constexpr uint8_t MAX_SCAN_LINE_DOUBLE_SCAN = 0x80;
+constexpr uint8_t UNDERLINE_DOUBLEWORD = 0x40;
+constexpr uint8_t MODE_CONTROL_BYTE = 0x40;
+constexpr uint8_t MODE_CONTROL_ADDRESS_WRAP = 0x20;  // word mode: bit 15, not 13, to bit 0
+constexpr int WORD_WRAP_BIT_LOW = 13, WORD_WRAP_BIT_HIGH = 15;
+constexpr int RGB_BYTES = 3;
+
+constexpr int DAC_ENTRIES = 256;
+constexpr int ATTR_PALETTE_ENTRIES = 16;
+constexpr uint8_t LEFTMOST_BIT = 0x80;
+constexpr int PIXELS_PER_CHAR_256 = 4;
+constexpr int PIXELS_PER_CHAR_16 = 8;
+constexpr int PLANES = 4;
+constexpr int BITS_PER_BYTE = 8;
+constexpr uint8_t PEL_PAN_MASK = 0x07;
+constexpr uint8_t PALETTE_ENTRY_MASK = 0x3F;
+constexpr uint8_t NIBBLE = 0x0F;
+constexpr int TEXT_BG_SHIFT = 4;
+constexpr uint8_t TEXT_BG_NO_BLINK = 0x0F;
+constexpr uint8_t TEXT_BG_BLINK = 0x07;
+constexpr uint8_t LINE_GRAPHICS_FIRST = 0xC0, LINE_GRAPHICS_LAST = 0xDF;
+constexpr uint16_t TEXT_BUFFER_MASK = 0x7FFF;  // the 32 KB at TEXT_SEG
+constexpr uint8_t TEXT_ATTR_BLINK = 0x80;
+constexpr uint8_t CURSOR_DISABLE = 0x20;  // CRTC 0Ah
+constexpr uint8_t CURSOR_LINE_MASK = 0x1F;
+// Blink phases in frames: the cursor is on 8 frames and off 8, blinking
+// characters show their foreground 16 frames and hide it 16.
+constexpr int64_t CURSOR_BLINK_FRAMES = 8;
+constexpr int64_t CHAR_BLINK_FRAMES = 16;
+constexpr int DAC_MAX = 63, RGB_MAX = 255;
+
+enum class Addressing { Byte, Word, Doubleword };
+
+struct Layout {
+    VgaTiming t;
+    Addressing addressing = Addressing::Byte;
+    bool wrap_bit15 = false;
+    uint16_t start = 0;
+    uint8_t pel_pan = 0;
+    uint16_t row_step = 0;   // counter units per character row
+    int lines_per_row = 1;   // scan lines of one character row (double scan included)
+};
+
+Layout layout() {
+    const VgaState& v = vga();
+    Layout l;
+    l.t = vga_timing();
+    if (v.crtc[CRTC_UNDERLINE] & UNDERLINE_DOUBLEWORD) l.addressing = Addressing::Doubleword;
+    else if (v.crtc[CRTC_MODE_CONTROL] & MODE_CONTROL_BYTE) l.addressing = Addressing::Byte;
+    else l.addressing = Addressing::Word;
+    l.wrap_bit15 = v.crtc[CRTC_MODE_CONTROL] & MODE_CONTROL_ADDRESS_WRAP;
+    const VgaLatched lat = vga_latched();
+    l.start = lat.start_address;
+    l.pel_pan = lat.pel_pan;
+    l.row_step = uint16_t(v.crtc[CRTC_OFFSET] * 2);
+    const uint8_t msl = v.crtc[CRTC_MAX_SCAN_LINE];
+    l.lines_per_row = ((msl & MAX_SCAN_LINE_MASK) + 1) * ((msl & MAX_SCAN_LINE_DOUBLE_SCAN) ? 2 : 1);
+    return l;
+}
+
+uint16_t plane_offset(const Layout& l, uint16_t counter) {
+    switch (l.addressing) {
+        case Addressing::Doubleword: return uint16_t(counter << 2);
+        case Addressing::Word: {
+            const int wrap_bit = l.wrap_bit15 ? WORD_WRAP_BIT_HIGH : WORD_WRAP_BIT_LOW;
+            return uint16_t((counter << 1) | ((counter >> wrap_bit) & 1));
+        }
+        default: return counter;
+    }
+}
+
+// What each raw index becomes: the masked index and its 8-bit RGB, packed
+// little-endian in the low three bytes so that a pixel is one word store.
+struct Colours {
+    uint8_t mask = 0xFF;
+    std::array<uint32_t, DAC_ENTRIES> rgb{};
+};
+
+Colours colours() {
+    const VgaState& v = vga();
+    Colours c;
+    c.mask = v.dac_mask;
+    auto scale = [](uint8_t dac) { return uint32_t((dac * RGB_MAX + DAC_MAX / 2) / DAC_MAX); };
+    for (int raw = 0; raw < DAC_ENTRIES; ++raw) {
+        const int i = raw & c.mask;
+        const uint8_t* d = &v.dac[RGB_BYTES * i];
+        c.rgb[raw] = scale(d[0]) | scale(d[1]) << 8 | scale(d[2]) << 16;
+    }
+    return c;
+}
+
+void size_frame(Frame& out, int width, int height, double refresh_hz) {
+    out.width = std::max(width, 0);
+    out.height = std::max(height, 0);
+    out.refresh_hz = refresh_hz;
+    out.index.resize(size_t(out.width) * out.height);
+    out.rgb.resize(size_t(out.width) * out.height * RGB_BYTES);
+}
+
+// Writes one displayed row of raw indexes through the mask and the DAC.
+void emit_row(Frame& out, int y, const uint8_t* raw, const Colours& c) {
+    const int w = out.width;
+    if (w == 0) return;
+    uint8_t* idx = &out.index[size_t(y) * w];
+    for (int x = 0; x < w; ++x) idx[x] = raw[x] & c.mask;
+    uint8_t* rgb = &out.rgb[size_t(y) * w * RGB_BYTES];
+    // Four-byte stores overlap the next pixel; the last pixel is stored bytewise.
+    for (int x = 0; x < w - 1; ++x, rgb += RGB_BYTES) std::memcpy(rgb, &c.rgb[raw[x]], sizeof(uint32_t));
+    const uint32_t last = c.rgb[raw[w - 1]];
+    rgb[0] = uint8_t(last);
+    rgb[1] = uint8_t(last >> 8);
+    rgb[2] = uint8_t(last >> 16);
+}
+
+int rows_shown(const Layout& l) { return (l.t.v_display_lines + l.lines_per_row - 1) / l.lines_per_row; }
+int display_chars(const Layout& l) { return l.t.h_display_dots / l.t.dots_per_char; }
+
+// Attribute palette entry with the colour select bits on top.
+uint8_t attribute_colour(const VgaState& v, uint8_t nibble) {
+    uint8_t c = v.attr[nibble & NIBBLE] & PALETTE_ENTRY_MASK;
+    const uint8_t select = v.attr[ATTR_COLOR_SELECT];
+    if (v.attr[ATTR_MODE_CONTROL] & ATTR_MODE_P54S)
+        c = uint8_t((c & NIBBLE) | ((select & COLOR_SELECT_BITS_54) << COLOR_SELECT_SHIFT));
+    return uint8_t(c | ((select & COLOR_SELECT_BITS_76) << COLOR_SELECT_SHIFT));
+}
+
+void scan_256(Frame& out, const Layout& l, const Colours& c) {
+    const VgaState& v = vga();
+    const int shift = (l.pel_pan & PEL_PAN_MASK) / 2;
+    size_frame(out, display_chars(l) * PIXELS_PER_CHAR_256, rows_shown(l), l.t.refresh_hz);
+    const int chars = (out.width + shift + PIXELS_PER_CHAR_256 - 1) / PIXELS_PER_CHAR_256;
+    std::vector<uint32_t> words(size_t(chars) + 1);
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(words.data());
+    for (int y = 0; y < out.height; ++y) {
+        const uint16_t base = uint16_t(l.start + y * l.row_step);
+        if (l.addressing == Addressing::Byte && base + chars <= int(VGA_PLANE_BYTES)) {
+            std::copy_n(&v.mem[base], chars, words.begin());  // a row without wrap
+        } else {
+            for (int ch = 0; ch < chars; ++ch) words[ch] = v.mem[plane_offset(l, uint16_t(base + ch))];
+        }
+        emit_row(out, y, raw + shift, c);
+    }
+}
+
+void scan_16(Frame& out, const Layout& l, const Colours& c) {
+    const VgaState& v = vga();
+    const int shift = l.pel_pan & PEL_PAN_MASK;
+    size_frame(out, display_chars(l) * PIXELS_PER_CHAR_16, rows_shown(l), l.t.refresh_hz);
+    const int chars = (out.width + shift + PIXELS_PER_CHAR_16 - 1) / PIXELS_PER_CHAR_16;
+    const uint8_t enable = v.attr[ATTR_PLANE_ENABLE] & NIBBLE;
+    std::array<uint8_t, ATTR_PALETTE_ENTRIES> palette;
+    for (int i = 0; i < ATTR_PALETTE_ENTRIES; ++i) palette[i] = attribute_colour(v, uint8_t(i & enable));
+    std::vector<uint8_t> raw(size_t(chars) * PIXELS_PER_CHAR_16);
+    for (int y = 0; y < out.height; ++y) {
+        const uint16_t base = uint16_t(l.start + y * l.row_step);
+        for (int ch = 0; ch < chars; ++ch) {
+            const uint32_t w = v.mem[plane_offset(l, uint16_t(base + ch))];
+            for (int b = 0; b < BITS_PER_BYTE; ++b) {
+                const int bit = BITS_PER_BYTE - 1 - b;
+                int nib = 0;
+                for (int p = 0; p < PLANES; ++p) nib |= ((w >> (p * BITS_PER_BYTE + bit)) & 1) << p;
+                raw[size_t(ch) * PIXELS_PER_CHAR_16 + b] = palette[nib];
+            }
+        }
+        emit_row(out, y, raw.data() + shift, c);
+    }
+}
+
+// Bits of one glyph line (bit 7 leftmost), or 0 above and below the glyph.
+uint8_t glyph_line(const uint8_t* font, uint8_t ch, int line, int cell_h) {
+    const int pad = std::max(0, (cell_h - FONT_8X14_ROWS) / 2);
+    const int row = line - pad;
+    return row >= 0 && row < FONT_8X14_ROWS ? font[ch * FONT_8X14_ROWS + row] : 0;
+}
+
+void scan_text(Frame& out, const Layout& l, const Colours& c) {
+    const VgaState& v = vga();
+    const uint8_t msl = v.crtc[CRTC_MAX_SCAN_LINE];
+    const int cell_h = (msl & MAX_SCAN_LINE_MASK) + 1;
+    const int scan_div = (msl & MAX_SCAN_LINE_DOUBLE_SCAN) ? 2 : 1;
+    const int cell_w = l.t.dots_per_char;
+    const int cols = display_chars(l);
+    size_frame(out, cols * cell_w, l.t.v_display_lines / scan_div, l.t.refresh_hz);
+    const uint8_t mode = v.attr[ATTR_MODE_CONTROL];
+    const uint8_t bg_mask = (mode & ATTR_MODE_BLINK) ? TEXT_BG_BLINK : TEXT_BG_NO_BLINK;
+    const uint8_t* mem = real_memory();
+    const uint32_t text_base = linear(TEXT_SEG, 0);
+    const uint8_t* font = mem + bios_font_linear(FONT_8X14_ROWS);
+    std::array<uint8_t, ATTR_PALETTE_ENTRIES> palette;
+    for (int i = 0; i < ATTR_PALETTE_ENTRIES; ++i) palette[i] = attribute_colour(v, uint8_t(i));
+    const int64_t frames = vga_retrace_count();
+    const bool blink_hidden = (mode & ATTR_MODE_BLINK) && (frames / CHAR_BLINK_FRAMES) % 2;
+    const uint8_t cursor_start = v.crtc[CRTC_CURSOR_START], cursor_end = v.crtc[CRTC_CURSOR_END] & CURSOR_LINE_MASK;
+    const bool cursor_on = !(cursor_start & CURSOR_DISABLE) && (cursor_start & CURSOR_LINE_MASK) <= cursor_end &&
+                           (frames / CURSOR_BLINK_FRAMES) % 2 == 0;
+    const uint16_t cursor_at = uint16_t((v.crtc[CRTC_CURSOR_HIGH] << 8) | v.crtc[CRTC_CURSOR_LOW]);
+    std::vector<uint8_t> raw(size_t(out.width));
+    for (int y = 0; y < out.height; ++y) {
+        const int row = y / cell_h, line = y % cell_h;
+        const bool cursor_line =
+            cursor_on && line >= (cursor_start & CURSOR_LINE_MASK) && line <= cursor_end;
+        const uint16_t base = uint16_t(l.start + row * l.row_step);
+        for (int col = 0; col < cols; ++col) {
+            const uint16_t off = uint16_t((uint16_t(base + col) * 2) & TEXT_BUFFER_MASK);
+            const uint8_t ch = mem[text_base + off];
+            const uint8_t at = mem[text_base + off + 1];
+            const uint8_t bg = palette[(at >> TEXT_BG_SHIFT) & bg_mask];
+            const uint8_t fg = blink_hidden && (at & TEXT_ATTR_BLINK) ? bg : palette[at & NIBBLE];
+            if (cursor_line && uint16_t(base + col) == cursor_at) {
+                std::fill_n(&raw[size_t(col) * cell_w], cell_w, palette[at & NIBBLE]);
+                continue;
+            }
+            const uint8_t bits = glyph_line(font, ch, line, cell_h);
+            uint8_t* px = &raw[size_t(col) * cell_w];
+            for (int b = 0; b < BITS_PER_BYTE; ++b) px[b] = (bits & (LEFTMOST_BIT >> b)) ? fg : bg;
+            if (cell_w > BITS_PER_BYTE) {
+                const bool repeat = (mode & ATTR_MODE_LINE_GRAPHICS) && ch >= LINE_GRAPHICS_FIRST &&
+                                    ch <= LINE_GRAPHICS_LAST && (bits & 1);
+                px[BITS_PER_BYTE] = repeat ? fg : bg;
+            }
+        }
+        emit_row(out, y, raw.data(), c);
+    }
+}
+
+}  // namespace
+
+void vga_scanout(Frame& out) {
+    vga_sync();
+    const Layout l = layout();
+    const Colours c = colours();
+    const uint8_t mode = vga().attr[ATTR_MODE_CONTROL];
+    if (!(mode & ATTR_MODE_GRAPHICS)) scan_text(out, l, c);
+    else if (mode & ATTR_MODE_8BIT) scan_256(out, l, c);
+    else scan_16(out, l, c);
+}
+
+}  // namespace pc

@@ -1,0 +1,14 @@
+// Scan-out of the emulated VGA: the picture the monitor shows, computed from
+// the registers alone (never from what a program meant to program).
+#pragma once
+#include "platform/host/host.h"
+
+namespace pc {
+
+// Renders the current frame into out (its buffers are reused): geometry from
+// the CRTC, start address and pel panning as latched at the last vertical
+// retrace, colours through the pixel mask and the DAC. Text mode shows the
+// character buffer at TEXT_SEG with the ROM's 8x14 font.
+void vga_scanout(Frame& out);
+
+}  // namespace pc

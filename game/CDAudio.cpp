@@ -269,3 +269,8 @@ void CD_CloseTray() {
     uint8_t cb[CONTROL_BYTES] = {OUT_CLOSE_TRAY};
     CD_IoctlOut(cb, OUT_COUNT);
 }
+
+uint8_t CD_StepTrack(uint8_t track, int step) {
+    if (step < 0) return track <= 1 ? CD_TrackCount : uint8_t(track - 1);
+    return track >= CD_TrackCount ? 1 : uint8_t(track + 1);
+}

@@ -62,6 +62,9 @@ void CD_Eject();
 void CD_CloseTray();
 // Non-zero while the drive plays or when its status request fails.
 uint16_t CD_Busy();
+// The track after (step +1) or before (step -1) `track`, wrapping between 1
+// and CD_TrackCount; with no tracks, down from 1 gives 0 and up gives 1.
+uint8_t CD_StepTrack(uint8_t track, int step);
 
 // IOCTL input / output: the control block's first `count` bytes go to the
 // driver in conventional memory and come back filled; answers the status.

@@ -170,7 +170,7 @@ void HiScoreInsert(HiScoreTable& t, int rank, const std::string& name, int32_t s
 
 std::string FormatEntry(const std::string& name, int32_t score) {
     std::string line = name.empty() ? std::string(EMPTY_NAME_PART, ' ') : name;
-    if (line.size() < NAME_PART) line.append(NAME_PART - line.size(), ' ');
+    if (!name.empty() && line.size() < NAME_PART) line.append(NAME_PART - line.size(), ' ');
     line += "...";
     const std::string digits = std::to_string(score);
     if (digits.size() < SCORE_PART) line.append(SCORE_PART - digits.size(), ' ');

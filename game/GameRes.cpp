@@ -23,6 +23,11 @@ bool OpenGameMaster() {
 
 bool GameMasterOpen() { return g_master_open; }
 
+void CloseGameMaster() {
+    CloseMasterFile();
+    g_master_open = false;
+}
+
 std::vector<uint8_t> LoadScreen(const std::string& name, bool* found) {
     std::vector<uint8_t> pal(PALETTE_BYTES, 0);
     const bool ok = LoadSCR(name, pal);

@@ -21,6 +21,8 @@ using Sprite = std::vector<uint8_t>;  // a PBM block, empty when not loaded
 // Opens BLIXOR97.DAT unless a master is already open; false when it cannot
 // be opened or its directory is damaged (then nothing is open).
 bool OpenGameMaster();
+// Closes the master file (tests; the game keeps it open for the run).
+void CloseGameMaster();
 // Whether a master file is open.
 bool GameMasterOpen();
 

@@ -133,18 +133,18 @@ void pause_game() {
 void set_game_palette() { SetPalette(GamePalette.data(), PAL_ENTRIES, 0, false); }
 
 // A sprite the game cannot do without is missing: the message on both pages
-// until a key is pressed.
+// until a key is pressed (one already waiting dismisses it).
 void refuse(const std::string& what) {
     GameMessage(what + " NOT FOUND");
     FlipPages();
     GameMessage(what + " NOT FOUND");
     FlipPages();
-    FlushKeys();
-    GetKey();
+    if (GetKey() == EXTENDED_KEY) GetKey();
 }
 
-// The frames of one level; false when the wave could not start.
-bool play_level() {
+}  // namespace
+
+bool PlayLevel() {
     if (CDPlaying && CD_Busy() == 0) CD_PlayTrack(CDTrack);
     ++Level;
     const Byte type = Byte(Level % WAVE_TYPES);
@@ -168,7 +168,7 @@ bool play_level() {
     return true;
 }
 
-void open_master_or_say_so() {
+void CheckMasterFile() {
     if (GameMasterOpen() || OpenGameMaster()) return;
     x_text_mode();
     pc::console_write_line();
@@ -177,8 +177,6 @@ void open_master_or_say_so() {
     pc::console_write_line();
     pc::console_write_line();
 }
-
-}  // namespace
 
 void FlipPages() {
     if (PageFlag) {
@@ -281,7 +279,7 @@ void GameFrame() {
 }
 
 void PlayGame() {
-    open_master_or_say_so();
+    CheckMasterFile();
     x_set_mode(GAME_MODE, SCREEN_W);
     SetFont(USER_FONT);
     FlipPages();
@@ -297,7 +295,7 @@ void PlayGame() {
         PauseState = PAUSE_NONE;
         PlayVoice("LETSGO.RAW");
         while (PlyLives > 0)
-            if (!play_level()) PlyLives = 0;
+            if (!PlayLevel()) PlyLives = 0;
         PlayerDone();
     } else {
         refuse(PLAYER_FILE);

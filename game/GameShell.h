@@ -27,6 +27,15 @@ void GameCommand(uint8_t ch, uint8_t scan);
 // One frame of play, in the order of the frame loop.
 void GameFrame();
 
+// Opens BLIXOR97.DAT unless a master is open; when it cannot, text mode and
+// the two lines saying so (the game goes on with files from the disk).
+void CheckMasterFile();
+
+// One level: wave start, refill, frames until the wave is cleared or the
+// lives are gone, bonus, wave released. False when the wave could not start
+// (a frame is missing; the message was shown).
+bool PlayLevel();
+
 // One game from the master-file check to the end screen.
 void PlayGame();
 

@@ -46,6 +46,15 @@ struct QuietStderr {
     }
 };
 
+// A name as it may stand in a one-line message: control characters (a
+// sheet may quote a name across lines) become '?'.
+std::string shown(const std::string& name) {
+    std::string s = name;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return "\"" + s + "\"";
+}
+
 bool is_raw_name(const fs::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -91,11 +100,11 @@ bool CdImage::add_file(const std::string& path, std::string& error) {
     }
     f->sf = sf_open(path.c_str(), SFM_READ, &info);
     if (!f->sf) {
-        error = "\"" + path + "\": " + sf_strerror(nullptr);
+        error = shown(path) + ": " + sf_strerror(nullptr);
         return false;
     }
     if (info.samplerate != CD_RATE_HZ || info.channels < 1 || info.channels > CD_CHANNELS) {
-        error = "\"" + path + "\" is " + std::to_string(info.samplerate) + " Hz with " +
+        error = shown(path) + " is " + std::to_string(info.samplerate) + " Hz with " +
                 std::to_string(info.channels) + " channels; a CD track needs 44100 Hz, mono or stereo";
         return false;
     }
@@ -109,7 +118,7 @@ bool CdImage::load(const std::string& cue_path, std::string& error) {
     clear();
     std::ifstream in(cue_path, std::ios::binary);
     if (!in) {
-        error = "cannot open the CUE sheet \"" + cue_path + "\"";
+        error = "cannot open the CUE sheet " + shown(cue_path);
         return false;
     }
     std::string text;
@@ -117,7 +126,7 @@ bool CdImage::load(const std::string& cue_path, std::string& error) {
     in.read(text.data(), MAX_CUE_BYTES + 1);
     text.resize(size_t(in.gcount()));
     if (std::streamsize(text.size()) > MAX_CUE_BYTES || text.find('\0') != std::string::npos) {
-        error = "\"" + cue_path + "\" is not a CUE sheet";
+        error = shown(cue_path) + " is not a CUE sheet";
         return false;
     }
     Cd* cd = nullptr;
@@ -126,7 +135,7 @@ bool CdImage::load(const std::string& cue_path, std::string& error) {
         cd = cue_parse_string(text.c_str());
     }
     if (!cd) {
-        error = "\"" + cue_path + "\" is not a valid CUE sheet";
+        error = shown(cue_path) + " is not a valid CUE sheet";
         return false;
     }
     std::vector<SheetTrack> sheet;
@@ -173,7 +182,7 @@ bool CdImage::lay_out(const std::vector<SheetTrack>& sheet, const fs::path& fold
         for (size_t k = i; k < j; ++k) {
             const SheetTrack& t = sheet[k];
             if (t.start < file_pos || t.start >= file_sectors) {
-                error = "track " + std::to_string(k + 1) + " starts outside its file \"" + t.file + "\"";
+                error = "track " + std::to_string(k + 1) + " starts outside its file " + shown(t.file);
                 return false;
             }
             if (t.silence > 0) {

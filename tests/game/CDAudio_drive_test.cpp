@@ -199,12 +199,15 @@ TEST_F(CdDriveTest, UnusableImagesGiveAReasonAndNoDrive) {
         sf_close(f);
     }
     std::ofstream(dir / "SLOW.CUE") << "FILE \"SLOW.WAV\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
-    std::ofstream(dir / "PAST.CUE") << "FILE \"SLOW.WAV\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 10:00:00\n";
+    std::ofstream(dir / "LINES.CUE") << "FILE \"A\nB.BIN\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    cd_fixture::write_sound((dir / "GOOD.WAV").string(), cd_fixture::tone(440, 10), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::ofstream(dir / "PAST.CUE") << "FILE \"GOOD.WAV\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 10:00:00\n";
     struct Case {
         std::string cue, reason_has;
     };
     for (const Case& c : {Case{"NONE.CUE", "cannot open"}, Case{"GARBAGE.CUE", "not a valid CUE"},
-                          Case{"NOFILE.CUE", "MISSING.BIN"}, Case{"SLOW.CUE", "22050 Hz"}}) {
+                          Case{"NOFILE.CUE", "MISSING.BIN"}, Case{"SLOW.CUE", "22050 Hz"},
+                          Case{"LINES.CUE", "A?B.BIN"}, Case{"PAST.CUE", "starts outside its file"}}) {
         std::string why;
         EXPECT_FALSE(pc::cdrom_attach((dir / c.cue).string(), why)) << c.cue;
         EXPECT_NE(why.find(c.reason_has), std::string::npos) << c.cue << ": " << why;

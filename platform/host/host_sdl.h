@@ -33,6 +33,14 @@ std::unique_ptr<Host> make_sdl_host();
 // no window to capture the mouse in.
 bool set_mouse_captured(bool on);
 
+// Samples other than silence the window host has handed to its sound
+// device so far; 0 without a window host or a device.
+uint64_t sdl_audio_sound_pulled();
+// ... and that the machine has queued for it (the mixer's side).
+uint64_t sdl_audio_sound_queued();
+// Samples waiting in the window host's sound queue now.
+size_t sdl_audio_queue_samples();
+
 // Size of the picture on the monitor for a frame of w x h pixels before
 // scaling: 4:3, no side smaller than the frame's.
 struct DisplaySize {

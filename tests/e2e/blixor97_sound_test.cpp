@@ -67,15 +67,19 @@ TEST(Blixor97Sound, ShotToneExplosionSequenceAndSpeechAreInTheRecording) {
     // Walking back from the explosion, each frame's tone is 9 Hz above the
     // next one's. (Windows shorter than two periods of these low tones, or
     // straddling two tones, measure something else and are passed over.)
+    // The chain is followed from each window just before the explosion; the
+    // longest one counts.
     std::vector<double> tones;
-    size_t since_last = 0;
-    for (size_t i = explosion; i-- > 0 && since_last < 8 && explosion - i < 100; ++since_last) {
-        if (tones.empty()) since_last = 0;  // still looking for the last tone
-        const bool first = tones.empty() && hz[i] > 105 && hz[i] < 240 && i > 0 && near(hz[i], hz[i - 1], 2);
-        if (first || (!tones.empty() && near(hz[i] - tones.back(), 9.0, 2.0))) {
-            tones.push_back(hz[i]);
-            since_last = 0;
+    for (size_t start = explosion; start-- > 0 && explosion - start < 15;) {
+        if (hz[start] < 105 || hz[start] > 240) continue;
+        std::vector<double> chain = {hz[start]};
+        for (size_t i = start, since_last = 0; i-- > 0 && since_last < 8; ++since_last) {
+            if (near(hz[i] - chain.back(), 9.0, 2.0)) {
+                chain.push_back(hz[i]);
+                since_last = 0;
+            }
         }
+        if (chain.size() > tones.size()) tones = chain;
     }
     EXPECT_GE(tones.size(), 6u);
     EXPECT_GT(tones.back(), 190.0);  // the shot left from below row 130

@@ -262,6 +262,13 @@ void SdlHost::fit_window() {
     if (want.w == asked_.w && want.h == asked_.h) return;
     asked_ = want;
     SDL_SetWindowSize(window_, want.w, want.h);
+    // A window that grew past the desktop's edge comes back to its middle.
+    SDL_Rect desk{};
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (SDL_GetDisplayUsableBounds(0, &desk) == 0 &&
+        (x < desk.x || y < desk.y || x + want.w > desk.x + desk.w || y + want.h > desk.y + desk.h))
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 // The whole-factor step of sharp scaling, made again when its size changes;

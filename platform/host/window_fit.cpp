@@ -12,7 +12,7 @@ namespace {
 constexpr int ASPECT_W = 4, ASPECT_H = 3;
 constexpr double ASPECT = double(ASPECT_W) / ASPECT_H;
 // How far from 4:3 whole factors may come (1.5 : 1 for 360 x 480 at 2 x 1).
-constexpr double ASPECT_TOLERANCE = 0.125;
+constexpr double ASPECT_TOLERANCE = 0.125 + 1e-9;  // 1.5 : 1 itself passes whatever the rounding
 
 double aspect_error(int w, int h) { return std::abs(double(w) / h / ASPECT - 1.0); }
 
@@ -26,8 +26,8 @@ DisplaySize fit_four_by_three(int area_w, int area_h) {
     return DisplaySize{std::max(w, 1), std::max(h, 1)};
 }
 
-DisplaySize fill_area(DisplaySize desktop) {
-    return DisplaySize{std::max(1, int(desktop.w * DESKTOP_FILL)), std::max(1, int(desktop.h * DESKTOP_FILL))};
+DisplaySize fill_area(DisplaySize desktop, double fill) {
+    return DisplaySize{std::max(1, int(desktop.w * fill)), std::max(1, int(desktop.h * fill))};
 }
 }  // namespace
 
@@ -66,11 +66,12 @@ DisplaySize window_size_for(int frame_w, int frame_h, DisplaySize desktop, Scale
         if (used_scale) *used_scale = s;
         if (s >= 1) return DisplaySize{d.w * s, d.h * s};
     }
-    const DisplaySize area = fill_area(desktop);
     if (mode == ScaleMode::Integer) {
+        const DisplaySize area = fill_area(desktop, INTEGER_DESKTOP_FILL);
         const Factors f = integer_factors(frame_w, frame_h, area.w, area.h);
         if (f.x * frame_w <= desktop.w && f.y * frame_h <= desktop.h) return DisplaySize{f.x * frame_w, f.y * frame_h};
     }
+    const DisplaySize area = fill_area(desktop, DESKTOP_FILL);
     return fit_four_by_three(area.w, area.h);
 }
 

@@ -31,8 +31,10 @@ struct Factors {
     int y = 1;
 };
 
-// The share of the usable desktop a window chosen by the host fills at most.
+// The share of the usable desktop a window chosen by the host fills at most
+// (whole factors get more room: one factor less is a big step).
 constexpr double DESKTOP_FILL = 0.85;
+constexpr double INTEGER_DESKTOP_FILL = 0.95;
 // The largest PLANOR_SCALE.
 constexpr int MAX_SCALE = 16;
 

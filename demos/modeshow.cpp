@@ -220,6 +220,7 @@ int modeshow() {
     std::string line;
     if (!pc::console_read_line(line)) {  // end of input: nobody will answer
         pc::console_write_line();
+        pc::console_write_line("No more input - no mode shown.");
         return 0;
     }
     // From here on the machine's picture and keyboard are what the user

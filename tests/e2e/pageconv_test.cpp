@@ -224,7 +224,8 @@ TEST_F(Pageconv, ClosedInputAtAnyQuestionEndsWithoutConverting) {
         {{"3", "400"}, "nosuch\n", "File not found !\nGif-File :"},
     };
     for (const Case& c : cases) {
-        const e2e::Outcome r = run(c.args, c.input);
+        // A script without keys: its keys would answer the questions too.
+        const e2e::Outcome r = run(c.args, c.input, "wait 1\n");
         EXPECT_EQ(r.exit_code, 1) << c.input << r.err;
         EXPECT_TRUE(r.out.ends_with(c.last_question + "\nNo more input - nothing converted.\n")) << r.out;
         EXPECT_FALSE(fs::exists(dir_.path() / "PIC.SCR"));

@@ -123,7 +123,7 @@ private:
     bool keys_note_given_ = false;
     ScaleMode scale_mode_ = ScaleMode::Sharp;
     int scale_ = 0;              // PLANOR_SCALE, 0 when unset
-    bool scale_told_ = false;    // the PLANOR_SCALE clamp has been reported
+    int scale_told_ = -1;        // the lowered PLANOR_SCALE last reported
     DisplaySize asked_{};        // the size the host last gave the window
     bool user_sized_ = false;    // the user resized the window: keep that size
     SDL_Texture* sharp_ = nullptr;  // sharp scaling's whole-factor step
@@ -209,13 +209,14 @@ DisplaySize SdlHost::desktop() const {
     return display_size_for(DEFAULT_FRAME_W, DEFAULT_FRAME_H);
 }
 
-// The window for a frame; says once when PLANOR_SCALE had to be lowered.
+// The window for a frame; says when PLANOR_SCALE has to be lowered (again
+// when a mode needs a different value).
 DisplaySize SdlHost::window_size(int frame_w, int frame_h) {
     const DisplaySize desk = desktop();
     int used = 0;
     const DisplaySize size = window_size_for(frame_w, frame_h, desk, scale_mode_, scale_, &used);
-    if (scale_ > 0 && used != scale_ && !scale_told_) {
-        scale_told_ = true;
+    if (scale_ > 0 && used != scale_ && used != scale_told_) {
+        scale_told_ = used;
         const DisplaySize d = display_size_for(frame_w, frame_h);
         host_say("PLANOR_SCALE=" + std::to_string(scale_) + " makes a " + std::to_string(d.w * scale_) + " x " +
                  std::to_string(d.h * scale_) + " window, larger than the " + std::to_string(desk.w) + " x " +

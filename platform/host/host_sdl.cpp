@@ -100,7 +100,6 @@ public:
     void queue_audio(const int16_t* samples, size_t count) override;
 
     bool set_captured(bool on);
-    void waiting_for_keys() override;
     // The display server went away: ends the run without touching it again.
     [[noreturn]] void display_lost();
 
@@ -120,7 +119,6 @@ private:
     bool captured_ = false;
     bool break_pending_ = false;  // a terminal's Ctrl+C not handed out yet
     bool display_lost_ = false;
-    bool keys_note_given_ = false;
     ScaleMode scale_mode_ = ScaleMode::Sharp;
     int scale_ = 0;              // PLANOR_SCALE, 0 when unset
     int scale_told_ = -1;        // the lowered PLANOR_SCALE last reported
@@ -136,6 +134,7 @@ private:
     bool skip_retrace_ = false; // in a still picture, every other retrace is not scanned out
 
     void open_audio();
+    void tell_where_keys_go();
     DisplaySize desktop() const;
     DisplaySize window_size(int frame_w, int frame_h);
     void fit_window();
@@ -245,6 +244,8 @@ void SdlHost::open(const std::string& title) {
         std::exit(EXIT_NO_DISPLAY);
     }
     SDL_StartTextInput();
+    watch_x_connection(SDL_GetCurrentVideoDriver());  // in case making the window set a handler of its own
+    tell_where_keys_go();
     draw();
 }
 
@@ -552,10 +553,11 @@ void SdlHost::display_lost() {
     _exit(EXIT_NO_DISPLAY);
 }
 
-void SdlHost::waiting_for_keys() {
-    if (keys_note_given_ || !window_ || !isatty(STDIN_FILENO)) return;
-    keys_note_given_ = true;
-    host_say("the keys go to the " + title_ + " window; keys typed here are not read");
+// From the window's opening the keys go to it: a person at the terminal,
+// where the program's prompts and "press a key" texts also appear, is told.
+void SdlHost::tell_where_keys_go() {
+    if (!isatty(STDIN_FILENO)) return;
+    host_say("the keys go to the " + title_ + " window now; keys typed here are not read");
 }
 
 // Xlib calls this when the connection to the X server breaks; it must not

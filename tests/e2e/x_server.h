@@ -77,18 +77,30 @@ public:
     XServer(int w, int h) {
         installed_ = !command_output("command -v Xvfb").empty() && !command_output("command -v xwininfo").empty();
         if (!installed_) return;
-        // A display number of our own: the test's process id keeps parallel tests apart.
+        // A display number of our own: the test's process id keeps parallel
+        // tests apart; a number whose lock file exists is taken.
         number_ = 100 + getpid() % 800;
+        while (std::filesystem::exists(lock_file())) ++number_;
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
         server_.emplace("exec Xvfb :" + std::to_string(number_) + " -screen 0 " + screen +
                         " -nolisten tcp >/dev/null 2>&1");
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
         for (int i = 0; i < 500 && !up_; ++i) {
-            up_ = std::filesystem::exists(socket) &&
+            up_ = std::filesystem::exists(socket_file()) &&
                   !command_output("DISPLAY=" + display() + " xwininfo -root 2>/dev/null").empty();
             if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    ~XServer() {
+        if (!server_) return;
+        // A server that was killed leaves its lock and socket behind.
+        server_->kill_now();
+        std::error_code ec;
+        std::filesystem::remove(lock_file(), ec);
+        std::filesystem::remove(socket_file(), ec);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
     bool installed() const { return installed_; }
     bool ok() const { return up_; }
     std::string display() const { return ":" + std::to_string(number_); }
@@ -120,6 +132,9 @@ public:
     }
 
 private:
+    std::string lock_file() const { return "/tmp/.X" + std::to_string(number_) + "-lock"; }
+    std::string socket_file() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }
+
     int number_ = 0;
     bool installed_ = false;
     bool up_ = false;

@@ -77,6 +77,23 @@ uint32_t next_random() {
 }
 }  // namespace
 
+// --- help ---
+bool help_asked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") return true;
+    }
+    return false;
+}
+
+bool answer_help(int argc, char** argv, std::string_view usage) {
+    if (!help_asked(argc, argv)) return false;
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    if (usage.empty() || usage.back() != '\n') std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return true;
+}
+
 // --- parameters ---
 void set_params(int argc, char** argv) {
     params().assign(argv, argv + argc);

@@ -1,0 +1,83 @@
+// --help and -h of every program: the usage on standard output, exit code 0,
+// and the machine never started. A started machine would load the script
+// (which does not exist here, so it would stop with an error) and open the
+// sound recording (which would leave a WAV file behind).
+#include <gtest/gtest.h>
+
+#include "program_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HelpCase {
+    const char* program;
+    const char* first_line;  // the first line of its usage text
+};
+
+const HelpCase PROGRAMS[] = {
+    {"modeshow", "usage : modeshow"},
+    {"fontshow", "usage : fontshow"},
+    {"hwshow", "usage : hwshow"},
+    {"tutordemo", "usage : tutordemo"},
+    {"bmbench", "usage : bmbench [pbm-filename]"},
+    {"flipshow", "usage : flipshow"},
+    {"pageconv", "PLANOR  Mode X graphics library for C++"},
+    {"bindall", "bindall    Make a MasterFile"},
+};
+
+class Help : public ::testing::Test {
+protected:
+    e2e::ScratchDir dir_;
+    std::vector<std::string> env() const {
+        return {"PLANOR_SCRIPT=" + (dir_.path() / "no_such_script.txt").string(),
+                "PLANOR_AUDIO_OUT=" + (dir_.path() / "sound.wav").string()};
+    }
+};
+
+TEST_F(Help, everyProgramAnswersBothSpellingsWithUsageWithoutStartingTheMachine) {
+    for (const HelpCase& c : PROGRAMS) {
+        for (const char* flag : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(c.program) + " " + flag);
+            const e2e::Outcome r = e2e::run(c.program, dir_.path(), {flag}, env());
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(r.err, "");
+            const auto lines = e2e::lines(r.out);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], c.first_line);
+            EXPECT_FALSE(fs::exists(dir_.path() / "sound.wav"));
+        }
+    }
+}
+
+// The same settings without --help do start the machine, or the test above
+// would prove nothing.
+TEST_F(Help, withoutHelpTheMissingScriptStopsTheProgram) {
+    const e2e::Outcome r = e2e::run("hwshow", dir_.path(), {}, env());
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find("no_such_script.txt"), std::string::npos);
+}
+
+// A help flag after other arguments counts as well: nothing is converted or
+// packed.
+TEST_F(Help, helpAmongOtherArgumentsStillOnlyShowsUsage) {
+    const e2e::Outcome conv = e2e::run("pageconv", dir_.path(), {"3", "400", "--help"}, env());
+    EXPECT_EQ(conv.exit_code, 0);
+    EXPECT_EQ(e2e::lines(conv.out).back(), "usage : pageconv [mode] [width] [gif-filename]");
+    std::ofstream(dir_.path() / "a.txt") << "data";
+    const e2e::Outcome bind = e2e::run("bindall", dir_.path(), {"out.dat", "*.txt", "-h"}, env());
+    EXPECT_EQ(bind.exit_code, 0);
+    EXPECT_EQ(bind.out.find("Adding"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_.path() / "out.dat"));
+}
+
+// pageconv's own "?" keeps working and says exactly what --help says.
+TEST(HelpPageconv, questionMarkAndHelpFlagPrintTheSameText) {
+    e2e::ScratchDir dir;
+    const e2e::Outcome question = e2e::run("pageconv", dir.path(), {"?"});
+    const e2e::Outcome flag = e2e::run("pageconv", dir.path(), {"--help"});
+    EXPECT_EQ(question.exit_code, 0);
+    EXPECT_EQ(question.out, flag.out);
+}
+
+}  // namespace

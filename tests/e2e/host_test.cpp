@@ -156,6 +156,8 @@ TEST_F(InXServer, WindowSizeFollowsTheModeTheScalingAndTheDesktop) {
             EXPECT_EQ(size->first, c.w);
             EXPECT_EQ(size->second, c.h);
             EXPECT_EQ(err(), "");
+            p->kill_now();
+            ASSERT_TRUE(x.wait_gone("modeshow", 5s));
         }
     }
 }
@@ -174,6 +176,7 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
               std::string::npos)
         << err();
     p->kill_now();
+    ASSERT_TRUE(x.wait_gone("modeshow", 5s));
     struct Bad {
         const char* value;
         int w, h;
@@ -192,6 +195,8 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
         EXPECT_EQ(s->first, b.w);
         EXPECT_EQ(s->second, b.h);
         EXPECT_NE(err().find(std::string("planor: ") + b.says), std::string::npos) << err();
+        q->kill_now();
+        ASSERT_TRUE(x.wait_gone("modeshow", 5s));
     }
 }
 

@@ -131,6 +131,17 @@ public:
         return seen;
     }
 
+    // Waits until no window titled `title` is left (a killed client's
+    // windows go a moment after it); false if one still is.
+    bool wait_gone(const std::string& title, std::chrono::milliseconds limit) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (window_size(title)) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
 private:
     std::string lock_file() const { return "/tmp/.X" + std::to_string(number_) + "-lock"; }
     std::string socket_file() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }

@@ -17,6 +17,10 @@
 #
 # PLANOR_BUILD_DIR: an already configured build folder to use instead of build/.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  echo "usage : scripts/run.sh [program [arguments...]]   (PROGRAM --help shows a program's usage)"
+  exit 0
+fi
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLANOR_BUILD_DIR:-$root/build}

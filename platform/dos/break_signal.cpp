@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/dos/pending_files.h"
+
 namespace pc {
 
 namespace {
@@ -14,7 +16,9 @@ bool g_installed = false;
 
 extern "C" void on_sigint(int sig) {
     if (g_pending.exchange(true)) {
-        // Nobody took the first one: let the default action end the process.
+        // Nobody took the first one: let the default action end the process,
+        // without the temporaries of files being written.
+        remove_pending_files();
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }

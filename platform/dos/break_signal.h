@@ -3,7 +3,8 @@
 // The signal handler only sets a flag; the host turns the flag into a
 // HostEvent::Break at its next event check, so the break reaches int 1Bh at a
 // poll point like every other input. A second Ctrl+C while the first is still
-// unclaimed (a program that never polls) ends the process the usual way.
+// unclaimed (a program that never polls) ends the process the usual way
+// (after removing the temporaries of files being written).
 #pragma once
 
 namespace pc {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/dos/dos_files.h"
 #include "platform/host/audio_out.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
@@ -45,8 +46,10 @@ bool graphics_mode() {
     return !(mode <= LAST_COLOUR_TEXT_MODE || mode == MONO_TEXT_MODE);
 }
 
-// What every way of ending shares: text mode back, sound finished.
+// What every way of ending shares: text mode back, sound finished, files
+// still being written dropped (the old ones stay).
 void leave_program() {
+    discard_unfinished_files();
     if (graphics_mode()) {
         Regs r;
         r.ax = VIDEO_SET_TEXT_MODE;

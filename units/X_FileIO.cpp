@@ -100,13 +100,14 @@ std::vector<uint8_t> directory_bytes(const std::string& master) {
 // Copies the bytes of one entry; the file must still hold exactly what was
 // counted when it was added.
 void copy_entry(File& out, const MasterEntry& e, const std::string& master) {
+    const std::string& path = e.Path.empty() ? e.Name : e.Path;
     File in;
-    if (!OpenRead(in, e.Name))
-        throw IoError(e.Name, "can no longer be opened; master " + master + " not written");
+    if (!OpenRead(in, path))
+        throw IoError(path, "can no longer be opened; master " + master + " not written");
     const int64_t now = pc::file_size(in);
     if (now != e.Size) {
         close_quietly(in);
-        throw IoError(e.Name, "was " + std::to_string(e.Size) + " bytes when added, now " +
+        throw IoError(path, "was " + std::to_string(e.Size) + " bytes when added, now " +
                                   std::to_string(now) + "; master " + master + " not written");
     }
     uint8_t buf[COPY_BUFFER_BYTES];
@@ -231,13 +232,15 @@ void InitMaster() {
     g_count = 0;
 }
 
-bool AddMasterFile(const std::string& name) {
-    if (!building()) return false;
-    const int32_t size = GetFileSize(name);
-    if (g_count >= MasterMaxEntries || size == 0) return false;
+bool AddMasterFile(const std::string& name) { return AddMasterFile(name, name); }
+
+bool AddMasterFile(const std::string& path, const std::string& name) {
+    if (!building() || g_count >= MasterMaxEntries) return false;
+    const int32_t size = GetFileSize(path);
+    if (size == 0) return false;
     if (name.size() > STRING_CAPACITY) return false;  // its length byte could not hold it
     ++g_count;
-    (*g_dir)[g_count] = MasterEntry{name, 0, size};
+    (*g_dir)[g_count] = MasterEntry{name, 0, size, path == name ? std::string() : path};
     return true;
 }
 

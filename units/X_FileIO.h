@@ -35,6 +35,7 @@ struct MasterEntry {
     std::string Name;
     int32_t Offset = 0;
     int32_t Size = 0;
+    std::string Path;  // while building: where the bytes are read (empty: Name)
 };
 
 constexpr uint16_t MasterMaxEntries = 1023;
@@ -76,6 +77,9 @@ void InitMaster();
 // Adds a disk file to the directory being built; false for an empty or
 // unreadable file, a name longer than 255 characters or a 1024th file.
 bool AddMasterFile(const std::string& name);
+// The same for the disk file at path, entered in the directory as name (a
+// file found in another folder is stored by its bare name).
+bool AddMasterFile(const std::string& path, const std::string& name);
 // Number of entries in the directory.
 uint16_t MasterCount();
 // Writes the directory being built and its files' contents as one master.

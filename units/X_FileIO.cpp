@@ -21,6 +21,7 @@ constexpr uint8_t LF = 10;
 constexpr int64_t COUNT_BYTES = 2;        // the entry count in front
 constexpr int64_t ENTRY_FIXED_BYTES = 9;  // length byte, offset and size
 constexpr int BITS_PER_BYTE = 8;
+const char* const PATH_SEPARATORS = "\\/:";  // folders and the drive end here
 
 std::unique_ptr<std::vector<MasterEntry>> g_dir;  // nil: no directory
 uint16_t g_count = 0;
@@ -218,7 +219,10 @@ std::string UpStr(const std::string& s) {
 std::string ForceExt(const std::string& name, const std::string& ext) {
     const std::string s = UpStr(name);
     const std::string tail = "." + ext;
-    const size_t dot = s.find('.');
+    // Only the last component has an extension: "A.B\\PIC" is PIC in A.B.
+    const size_t last = s.find_last_of(PATH_SEPARATORS);
+    const size_t start = last == std::string::npos ? 0 : last + 1;
+    const size_t dot = s.find('.', start);
     constexpr size_t KEPT_EXT_LEN = 3;
     const bool has_tail = s.size() >= tail.size() && s.ends_with(tail);
     if (dot != std::string::npos && s.size() - dot - 1 == KEPT_EXT_LEN && has_tail) return s;

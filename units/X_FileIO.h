@@ -69,7 +69,10 @@ std::string ReadLine(File& f);
 
 // Upper-case copy (letters a to z only).
 std::string UpStr(const std::string& s);
-// The name in upper case with the extension ext.
+// The name in upper case with the extension ext. Only the last component of
+// a path is looked at ("ART.V2\\PIC" becomes "ART.V2\\PIC.EXT"): a name
+// already ending in "." + ext with a three-letter extension is kept, any
+// other extension is replaced.
 std::string ForceExt(const std::string& name, const std::string& ext);
 
 // Starts an empty directory for building.

@@ -363,12 +363,15 @@ TEST_F(FileIO, OpenWriteCreatesOrTruncatesAndFailsFatallyWhereItCannot) {
     EXPECT_THROW(OpenWrite(f, "NODIR\\W.BIN"), pc::IoError);
 }
 
-TEST(FileIONames, ForceExtGivesTheWantedExtension) {
+TEST(FileIONames, ForceExtGivesTheWantedExtensionToTheLastComponentOnly) {
     const struct {
         const char *name, *ext, *want;
     } cases[] = {
         {"pic", "PBM", "PIC.PBM"},     {"pic.gif", "PBM", "PIC.PBM"},
-        {"a.b.c", "SCR", "A.SCR"},     {"..\\PIC", "PBM", ".PBM"},
+        {"a.b.c", "SCR", "A.SCR"},     {"..\\PIC", "PBM", "..\\PIC.PBM"},
+        {"a.b/PIC", "GIF", "A.B/PIC.GIF"}, {"a.b\\pic.gif", "SCR", "A.B\\PIC.SCR"},
+        {"art.v2/x.pbm", "PBM", "ART.V2/X.PBM"}, {"c:pic.x", "PCX", "C:PIC.PCX"},
+        {"d.d\\e.e/f", "BM", "D.D\\E.E/F.BM"},
         {"PIC.PBM", "PBM", "PIC.PBM"}, {"pic.pbm", "PBM", "PIC.PBM"},
         {"pic.", "BM", "PIC.BM"},      {"x.pbm.pbm", "PBM", "X.PBM"},
         {"", "GIF", ".GIF"},

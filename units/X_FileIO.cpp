@@ -26,6 +26,7 @@ const char* const PATH_SEPARATORS = "\\/:";  // folders and the drive end here
 std::unique_ptr<std::vector<MasterEntry>> g_dir;  // nil: no directory
 uint16_t g_count = 0;
 File g_master;
+int64_t g_master_bytes = 0;  // the length of the master open for reading
 
 bool building() { return g_dir && (*g_dir)[0].Size == MasterBuilding; }
 bool reading() { return g_dir && !building(); }
@@ -65,11 +66,23 @@ std::unique_ptr<std::vector<MasterEntry>> read_directory(File& m) {
         e.Name = UpStr(name);
         e.Offset = ReadLong(m);
         e.Size = ReadLong(m);
-        if (e.Offset < 0 || e.Size < 0 || int64_t(e.Offset) + e.Size > length)
+        // An entry that reaches past the end spoils only itself (see
+        // entry_for_reading); a negative one spoils the directory.
+        if (e.Offset < 0 || e.Size < 0)
             throw IoError(m.name, "master directory entry \"" + e.Name +
-                                      "\" lies outside the file (" + which + ")");
+                                      "\" has a negative offset or size (" + which + ")");
     }
     return dir;
+}
+
+// Entry i of the master open for reading, for reading its bytes: an entry
+// that reaches past the end of the master holds bytes that are not there.
+const MasterEntry& entry_for_reading(uint16_t i) {
+    const MasterEntry& e = (*g_dir)[i];
+    if (int64_t(e.Offset) + e.Size > g_master_bytes)
+        throw IoError(e.Name + " (in " + g_master.name + ")",
+                      "the entry reaches past the end of the master file");
+    return e;
 }
 
 void close_quietly(File& f) {
@@ -141,6 +154,7 @@ bool OpenMasterFile(const std::string& name) {
     }
     g_count = uint16_t((*g_dir)[0].Size);
     g_master = m;
+    g_master_bytes = pc::file_size(m);
     return true;
 }
 
@@ -161,7 +175,7 @@ uint16_t InMasterFile(const std::string& name) {
 }
 
 int32_t GetFileSize(const std::string& name) {
-    if (const uint16_t i = InMasterFile(name)) return (*g_dir)[i].Size;
+    if (const uint16_t i = InMasterFile(name)) return entry_for_reading(i).Size;
     File f;
     if (pc::file_open_read(f, name) != DosError::ok) return 0;
     const int64_t size = pc::file_size(f);
@@ -172,8 +186,9 @@ int32_t GetFileSize(const std::string& name) {
 
 bool OpenRead(File& f, const std::string& name) {
     if (const uint16_t i = InMasterFile(name)) {
+        const MasterEntry& e = entry_for_reading(i);
         f = File{g_master.handle, name + " (in " + g_master.name + ")"};
-        pc::file_seek(f, (*g_dir)[i].Offset);
+        pc::file_seek(f, e.Offset);
         return true;
     }
     return pc::file_open_read(f, name) == DosError::ok;

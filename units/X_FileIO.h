@@ -15,8 +15,11 @@
 //  - at most one master is open; while one is open for reading, slot 0 of the
 //    directory holds the entry count (at most MasterMaxEntries), while one is
 //    being built it holds MasterBuilding and every lookup answers 0;
-//  - every entry of a master open for reading lies inside the master file
-//    (offset and size not negative, offset + size within its length);
+//  - no entry of a master open for reading has a negative offset or size;
+//    an entry that reaches past the end of the master file does not stop
+//    the master from opening, but GetFileSize and OpenRead of its name throw
+//    pc::IoError (its bytes are not there), and the other entries read as
+//    usual;
 //  - WriteMasterFile never leaves a master whose directory describes bytes
 //    it does not hold: like every file written through OpenWrite, the new
 //    master replaces the old one only when it was written in full
@@ -42,7 +45,8 @@ constexpr uint16_t MasterMaxEntries = 1023;
 constexpr int32_t MasterBuilding = 1024;  // slot 0's Size while building
 
 // Opens a master file and reads its directory; false if it cannot be opened
-// or a master is already open. A corrupt directory throws pc::IoError.
+// or a master is already open. A truncated directory or a negative entry
+// throws pc::IoError.
 bool OpenMasterFile(const std::string& name);
 // Frees the directory and closes the master file (an empty one too).
 void CloseMasterFile();

@@ -1,0 +1,15 @@
+// HelpScreen: the F1 help pages, text over a tiled background animated
+// through the palette alone.
+//
+// Invariants:
+//  - after the first frame the animation writes only the DAC (226 entries
+//    per frame, paced by the vertical retrace), never video memory;
+//  - ShowHelp returns in mode 3 with the palette faded to black, no key
+//    waiting and no mouse button held; the caller sets its own mode again.
+#pragma once
+#include <cstdint>
+
+// Shows help page 0..3 until a key or a mouse button.
+void ShowHelp(int page);
+// The title, the page's lines and the memory line.
+void DrawHelpText(int page);

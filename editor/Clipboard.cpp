@@ -113,7 +113,7 @@ bool ClipRemove(Word n) {
     return true;
 }
 
-void ClipRemap(const EdPaletteTable& oldPal, const EdPaletteTable& newPal) {
+void ClipRemap(const Palette768& oldPal, const Palette768& newPal) {
     if (ClipList.empty()) return;
     std::array<Byte, 256> map{};
     for (size_t i = 0; i < map.size(); ++i)

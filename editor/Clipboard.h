@@ -63,4 +63,4 @@ bool ClipAddPBM(const std::string& name, std::span<const uint8_t> pbm);
 bool ClipRemove(Word n);
 // Maps every pixel of every entry (colour 0 too) from the colours of oldPal
 // to the nearest ones of newPal.
-void ClipRemap(const EdPaletteTable& oldPal, const EdPaletteTable& newPal);
+void ClipRemap(const Palette768& oldPal, const Palette768& newPal);

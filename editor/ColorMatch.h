@@ -11,9 +11,9 @@
 
 #include "X_Const.h"
 
-using EdPaletteTable = std::array<uint8_t, 768>;
+using Palette768 = std::array<uint8_t, 768>;
 
 // Nearest entry, stopping at the first one within distance 2.
-Byte NearestColor(const EdPaletteTable& pal, Byte r, Byte g, Byte b);
+uint8_t NearestColor(const Palette768& Pal, int r, int g, int b);
 // Nearest entry over all 256.
-Byte NearestColorFull(const EdPaletteTable& pal, Byte r, Byte g, Byte b);
+uint8_t NearestColorFull(const Palette768& Pal, int r, int g, int b);

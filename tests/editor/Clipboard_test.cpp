@@ -111,7 +111,7 @@ TEST_F(ClipboardTest, BMOfWidthNotMultipleOfFourIsRefused) {
 }
 
 TEST_F(ClipboardTest, RemapMapsEveryPixelOfEveryEntryIncludingColourZero) {
-    EdPaletteTable old_pal{}, new_pal{};
+    Palette768 old_pal{}, new_pal{};
     for (int i = 0; i < 256; ++i)
         for (int j = 0; j < 3; ++j) {
             old_pal[size_t(3 * i + j)] = uint8_t(i % 64);

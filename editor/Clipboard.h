@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ColorMatch.h"
+#include "PalEdit.h"
 #include "X_Const.h"
 
 struct ClipEntry {

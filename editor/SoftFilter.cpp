@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "ColorMatch.h"
+#include "PalEdit.h"
 #include "TaviState.h"
 
 namespace {

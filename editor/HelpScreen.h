@@ -9,6 +9,9 @@
 #pragma once
 #include <cstdint>
 
+// The help pages of the screens F1 is pressed on.
+constexpr int HELP_MAIN = 0, HELP_COLOUR_MENU = 1, HELP_PALETTE_EDITOR = 2, HELP_TOOLS_MENU = 3;
+
 // Shows help page 0..3 until a key or a mouse button.
 void ShowHelp(int page);
 // The title, the page's lines and the memory line.

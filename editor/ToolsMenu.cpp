@@ -97,6 +97,12 @@ void height_tool() {
     ShowMessage(size_message());
 }
 
+// Waits until the mouse buttons are up, so that the click that chose a cell
+// does not go on to paint it once the menu polls again.
+void wait_release() {
+    while (ButtonStatus != 0) pc::delay_ms(RELEASE_POLL_MS);
+}
+
 void redraw_picture() {
     DrawZoom();
     DrawPreview();
@@ -169,6 +175,7 @@ void FillTool() {
     int cx = 0, cy = 0;
     FillResult result = FillResult::done;
     if (PickCell(cx, cy)) result = FloodFill(Integer(ScrollX + cx), Integer(ScrollY + cy), CurColor);
+    wait_release();
     switch (result) {
         case FillResult::done: ShowMessage(""); break;
         case FillResult::stack_full: ShowMessage("Fill stopped: the area is too large for the fill stack."); break;
@@ -195,10 +202,11 @@ void GetArea() {
     ShowMessage("Select upper,left Corner.");
     DefineMouseCursor(UPPER_LEFT_CURSOR, Gray5);
     bool ok = PickCell(r.x1, r.y1);
-    while (ButtonStatus != 0) pc::delay_ms(RELEASE_POLL_MS);
+    wait_release();
     ShowMessage("Select lower,right Corner.");
     DefineMouseCursor(LOWER_RIGHT_CURSOR, Gray5);
     if (ok) ok = PickCell(r.x2, r.y2);
+    wait_release();
     DefineMouseCursor(MyMouseForm, Gray5);
     r = NormalCorners(r);
     ShowMessage("");
@@ -218,6 +226,7 @@ void PutArea() {
         ShowMessage("Insert: Select upper,left Corner.");
         int cx = 0, cy = 0;
         if (PickCell(cx, cy)) PutBM(cx, cy, WorkA, width);
+        wait_release();
     }
     BuildScreen();
     DefineMouseCursor(MyMouseForm, Gray5);

@@ -130,6 +130,7 @@ void FreeBuffers() {
 }
 
 void SetStartState(const std::string& Name) {
+    FreeBuffers();
     FileName = Name;
     pc::heap_take(int32_t(ED_BYTES + 2 * WORK_BYTES));
     EdBitmap.assign(ED_BYTES, 0);
@@ -328,7 +329,7 @@ void RestoreMainScreen() {
 
 // --- the run --------------------------------------------------------------------
 
-bool RunEditor(Byte Mode, const std::string& Name) {
+bool OpenEditor(Byte Mode, const std::string& Name) {
     SetBreakHandler(OnBreak);
     SetStartState(Name);
     ScreenMode = Mode;
@@ -349,11 +350,20 @@ bool RunEditor(Byte Mode, const std::string& Name) {
     BuildScreen();
     if (UpStr(Name) == ForceExt(Name, "PBM"))
         PushKeys(std::string(1, char(KEY_BACKSPACE)) + "LP" + char(KEY_ENTER));
-    while (!ExitFlag) MainLoopPass();
+    return true;
+}
+
+void CloseEditor() {
     KillKeyButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
     MyMouseDone();
     x_text_mode();
     FreeBuffers();
     RestoreBreak();
+}
+
+bool RunEditor(Byte Mode, const std::string& Name) {
+    if (!OpenEditor(Mode, Name)) return false;
+    while (!ExitFlag) MainLoopPass();
+    CloseEditor();
     return true;
 }

@@ -40,6 +40,11 @@ constexpr Byte MASK_CLICK_RIGHT = BUTTON_END_ON_RELEASE | BUTTON_END_ON_LEAVE | 
 // The whole run of the editor in Mode with the picture name Name; returns
 // when the user leaves with Esc. False (nothing shown) if the mode is refused.
 bool RunEditor(Byte Mode, const std::string& Name);
+// RunEditor's start: buffers, mode, palette, mouse, start view, main screen,
+// and the queued load of a PBM name. False (nothing set) if the mode is refused.
+bool OpenEditor(Byte Mode, const std::string& Name);
+// RunEditor's end: mouse handler removed, text mode, buffers freed.
+void CloseEditor();
 // Draws the complete main screen.
 void BuildScreen();
 // The title line under the zoom window.

@@ -81,6 +81,8 @@ uint8_t WaitForKey(bool mouse_edit);
 void MenuEnter();
 // Clears the tool area (x ZoomW to W - 1, y 78 to ZoomH - 2).
 void ClearToolArea();
+// The "Scroll:" label at the top of the tool area.
+void DrawScrollLabel();
 // Removes the menu's buttons 20 to 39, clears the tool area, enables 1 to 19.
 void MenuExit();
 // After a full-screen page that changed the mode: the mode again, the main

@@ -61,7 +61,9 @@ int H() { return GetMaxY; }
 int LH() { return LineHeight(); }
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 std::string Upper(const char* s) { return UpStr(s); }
-void ClearBottomLines() { box(0, Word(H() - 2 * LH()), Word(W() - 1), Word(H() - 1), 0); }
+// The two bottom text lines, the last row and column included (the prompt's
+// panel reaches the last row).
+void ClearBottomLines() { box(0, Word(H() - 2 * LH()), Word(W()), Word(H()), 0); }
 
 void ClearStore() { std::fill(EdBitmap.begin() + BM_HEADER, EdBitmap.end(), uint8_t(0)); }
 

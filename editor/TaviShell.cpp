@@ -134,6 +134,7 @@ void FreeBuffers() {
 }
 
 void SetStartState(const std::string& Name) {
+    FreeBuffers();
     FileName = Name;
     pc::heap_take(int32_t(ED_BYTES + 2 * WORK_BYTES));
     EdBitmap.assign(ED_BYTES, 0);
@@ -225,7 +226,9 @@ uint8_t WaitForKey(bool mouse_edit) {
 
 void ShowMessage(const std::string& s) {
     const int lh = LH();
-    box(0, Word(ZoomH + lh + 2), Word(ZoomW - 2), Word(H() - 1), 0);
+    // The message area is x 0 to ZoomW - 2 and down to the last row, both
+    // included (a prompt's panel on these lines reaches the last row).
+    box(0, Word(ZoomH + lh + 2), Word(ZoomW - 1), Word(H()), 0);
     std::string t = s;
     while (!t.empty() && TextWidth(t) > ZoomW) t.pop_back();
     if (!t.empty()) OutTextShadow(1, int16_t(H() - lh - 3), Gray5, Gray2, t);
@@ -269,7 +272,7 @@ void BuildScreen() {
     DrawPaletteStrip();
     PaintColorBar(COLOR_BAR_PICK_END);  // the current colour stays visible after a sub-screen
     DrawTitleLine();
-    OutTextShadow(int16_t(ZoomW), int16_t(TOOL_AREA_TOP), Gray5, Gray2, "Scroll:");
+    DrawScrollLabel();
     // Adding a button enables it; the buttons are added at the places of this mode.
     AddMainButtons();
 }
@@ -312,7 +315,11 @@ void MainLoopPass() { DispatchMainKey(WaitForKey(true)); }
 
 // --- the menu protocol ----------------------------------------------------------
 
-void ClearToolArea() { box(ZoomW, TOOL_AREA_TOP, Word(W() - 1), Word(ZoomH - 2), 0); }
+// Through the last column of the screen: the right scroll label's panel
+// reaches it.
+void ClearToolArea() { box(ZoomW, TOOL_AREA_TOP, Word(W()), Word(ZoomH - 1), 0); }
+
+void DrawScrollLabel() { OutTextShadow(int16_t(ZoomW), int16_t(TOOL_AREA_TOP), Gray5, Gray2, "Scroll:"); }
 
 void MenuEnter() {
     DisableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
@@ -322,6 +329,7 @@ void MenuEnter() {
 void MenuExit() {
     KillKeyButtons(MENU_FIRST_ID, MENU_LAST_ID);
     ClearToolArea();
+    DrawScrollLabel();  // the cleared tool area held it
     EnableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
 }
 
@@ -335,7 +343,7 @@ void RestoreMainScreen() {
 
 // --- the run --------------------------------------------------------------------
 
-bool RunEditor(Byte Mode, const std::string& Name) {
+bool OpenEditor(Byte Mode, const std::string& Name) {
     SetBreakHandler(OnBreak);
     SetStartState(Name);
     ScreenMode = Mode;
@@ -357,7 +365,10 @@ bool RunEditor(Byte Mode, const std::string& Name) {
     BuildScreen();
     if (UpStr(Name) == ForceExt(Name, "PBM"))
         PushKeys(std::string(1, char(KEY_BACKSPACE)) + "LP" + char(KEY_ENTER));
-    while (!ExitFlag) MainLoopPass();
+    return true;
+}
+
+void CloseEditor() {
     // Only the Get tool's temporary files of this run; a user's own
     // TEMP001.PBM stays.
     DeleteTempFiles();
@@ -367,5 +378,11 @@ bool RunEditor(Byte Mode, const std::string& Name) {
     x_text_mode();
     FreeBuffers();
     RestoreBreak();
+}
+
+bool RunEditor(Byte Mode, const std::string& Name) {
+    if (!OpenEditor(Mode, Name)) return false;
+    while (!ExitFlag) MainLoopPass();
+    CloseEditor();
     return true;
 }

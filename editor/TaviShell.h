@@ -40,6 +40,11 @@ constexpr Byte MASK_CLICK_RIGHT = BUTTON_END_ON_RELEASE | BUTTON_END_ON_LEAVE | 
 // The whole run of the editor in Mode with the picture name Name; returns
 // when the user leaves with Esc. False (nothing shown) if the mode is refused.
 bool RunEditor(Byte Mode, const std::string& Name);
+// RunEditor's start: buffers, mode, palette, mouse, start view, main screen,
+// and the queued load of a PBM name. False (nothing set) if the mode is refused.
+bool OpenEditor(Byte Mode, const std::string& Name);
+// RunEditor's end: mouse handler removed, text mode, buffers freed.
+void CloseEditor();
 // Draws the complete main screen.
 void BuildScreen();
 // The title line under the zoom window.
@@ -76,6 +81,8 @@ uint8_t WaitForKey(bool mouse_edit);
 void MenuEnter();
 // Clears the tool area (x ZoomW to W - 1, y 78 to ZoomH - 2).
 void ClearToolArea();
+// The "Scroll:" label at the top of the tool area.
+void DrawScrollLabel();
 // Removes the menu's buttons 20 to 39, clears the tool area, enables 1 to 19.
 void MenuExit();
 // After a full-screen page that changed the mode: the mode again, the main

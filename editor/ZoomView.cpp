@@ -335,6 +335,7 @@ void ScrollToBorder(BorderSide side) {
     DrawBorder(Gray1);
     DrawZoom();
     DrawPreview();
+    ShowScrollPos();  // the position after a jump, as after a single step
 }
 
 void SizeByClick() {

@@ -1,17 +1,80 @@
-// Shared helpers of the editor module tests: a fresh machine with the
-// editor's buffers allocated and a working area of a chosen size, and
-// pictures drawn into EdBitmap from rows of characters.
+// Shared fixtures of the editor tests: a fresh headless machine with the
+// editor opened in a mode (main screen built, default palette, start view)
+// inside a scratch folder of its own, and helpers that read the screen and
+// feed keys through the editor's own dispatchers; and, for the modules that
+// work on the virtual bitmap alone, its buffers with a working area of a
+// chosen size and pictures drawn from rows of characters.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TaviShell.h"
 #include "TaviState.h"
+#include "X_Keys.h"
+#include "X_Mouse.h"
 #include "platform/dos/runtime.h"
+#include "platform/host/host_headless.h"
 #include "platform/observe.h"
+#include "platform/pc.h"
+#include "units/bitmap_helpers.h"
 
 namespace editor_test {
+
+using bitmap_test::Bytes;
+
+// Colour of pixel (x, y) of the active page, read from the planes.
+inline uint8_t pixel(int x, int y) {
+    return pc::inspect::plane_byte(x & 3, uint16_t(ScreenOfs + y * BytesPerLine + x / 4));
+}
+
+// The extended-key pair as the queue holds it.
+inline std::string ext(uint8_t scan) { return std::string{'\0', char(scan)}; }
+
+class EditorMachine : public ::testing::Test {
+protected:
+    // The mode the editor opens in; tests of other modes override it.
+    virtual Byte mode() const { return 0; }
+
+    void SetUp() override {
+        scratch_ = std::make_unique<bitmap_test::InScratchDir>("planor_tavi_");
+        auto h = std::make_unique<pc::HeadlessHost>();
+        host_ = h.get();
+        pc::set_host(std::move(h));
+        pc::reset_machine();
+        MyMouseDone();
+        ASSERT_TRUE(OpenEditor(mode(), ""));
+    }
+    void TearDown() override {
+        FlushKeys();
+        CloseEditor();
+        host_ = nullptr;
+        pc::set_host(std::make_unique<pc::HeadlessHost>());
+        scratch_.reset();
+    }
+
+    // Queues keys and lets the main loop act on all of them.
+    void main_keys(const std::string& keys) {
+        PushKeys(keys);
+        while (KeysPressed()) MainLoopPass();
+    }
+
+    // A picture in the virtual bitmap: pixel (x, y) := f(x, y) over w x h.
+    template <typename F>
+    void paint(int w, int h, F f) {
+        EdBitmap[0] = uint8_t(w);
+        EdBitmap[1] = uint8_t(h);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) EdPixel(x, y) = uint8_t(f(x, y));
+    }
+
+    pc::HeadlessHost* host_ = nullptr;
+
+private:
+    std::unique_ptr<bitmap_test::InScratchDir> scratch_;
+};
 
 // Sets the working size and clears the whole virtual bitmap.
 inline void new_picture(int w, int h) {

@@ -52,4 +52,15 @@ int Tavi() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, Tavi); }
+// The usage text for --help and -h, without its leading empty line.
+std::string HelpText() {
+    std::string text;
+    for (const auto& l : UsageLines())
+        if (!text.empty() || !l.empty()) text += l + "\n";
+    return text;
+}
+
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, HelpText())) return 0;
+    return pc::run_program(argc, argv, Tavi);
+}

@@ -6,6 +6,7 @@
 
 #include "Clipboard.h"
 #include "Planor.h"
+#include "TaviKeys.h"
 #include "X_Bitmap.h"
 #include "X_Box.h"
 #include "X_Button.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr Byte KEY_ENTER = 13, KEY_ESC = 27, KEY_EXTENDED = 0;
-constexpr Byte SCAN_LEFT = 75, SCAN_RIGHT = 77;
 constexpr Byte MASK_BOTH = 0xC3;
 constexpr ID_Typ ID_LOAD = 100, ID_SAVE = 101, ID_DIR = 102, ID_KILL = 103, ID_GET = 104;
 constexpr ID_Typ ENTRY_ID_BASE = 110;       // entry n is button n + 110

@@ -6,14 +6,13 @@
 
 #include "HelpText.h"
 #include "Planor.h"
+#include "TaviShell.h"
 #include "X_Bitmap.h"
 #include "X_Keys.h"
 #include "X_Mouse.h"
 #include "X_Palette.h"
 #include "X_Text.h"
 #include "platform/dos/runtime.h"
-
-void SelectFont();  // the editor's font for the current mode (the shell's)
 
 namespace {
 

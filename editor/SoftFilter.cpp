@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "PalEdit.h"
 #include "TaviState.h"
@@ -76,29 +77,69 @@ double SoftStepDown(double base) {
 
 double SoftScaleFor(double base) { return base > SCALE_SWITCH ? LARGE_BASE_SCALE : SMALL_BASE_SCALE; }
 
+namespace {
+
+// Remembers recent nearest-colour answers: neighbouring pixels of a picture
+// often sum to the same colour, and the search is most of the filter's time.
+// Direct-mapped by a hash of the 24-bit colour; a miss asks NearestColor.
+class NearestCache {
+public:
+    Byte find(Byte r, Byte g, Byte b) {
+        const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        const size_t slot = size_t((key * HASH_FACTOR) >> (32 - SLOT_BITS));
+        if (keys_[slot] != key) {
+            keys_[slot] = key;
+            values_[slot] = NearestColor(EdPalette, r, g, b);
+        }
+        return values_[slot];
+    }
+
+private:
+    static constexpr int SLOT_BITS = 12;
+    static constexpr uint32_t HASH_FACTOR = 2654435761u;
+    static constexpr uint32_t NO_KEY = 0xFFFFFFFF;  // no 24-bit colour has it
+    std::vector<uint32_t> keys_ = std::vector<uint32_t>(size_t(1) << SLOT_BITS, NO_KEY);
+    std::vector<Byte> values_ = std::vector<Byte>(size_t(1) << SLOT_BITS, 0);
+};
+
+// Adds one neighbour of colour c with kernel weight k to the sums.
+inline void add_term(uint16_t (&sum)[3], Byte c, uint32_t k) {
+    const uint8_t* rgb = &EdPalette[3 * size_t(c)];
+    for (int j = 0; j < 3; ++j) sum[j] = uint16_t(sum[j] + ((uint32_t(rgb[j]) * k) >> TERM_SHIFT));
+}
+
+}  // namespace
+
 void SoftApply(const std::function<void(int x)>& progress) {
     const int w = EdWidth();
     const int h = w == 0 ? 0 : std::min(EdHeight(), int(WORK_BYTES / size_t(w)));
     const int r = SoftRadius;
+    NearestCache nearest;
     for (int x = 0; x < w; ++x) {
         if (progress) progress(x);
         for (int y = 0; y < h; ++y) {
             const Byte centre = EdPixel(x, y);
             uint16_t sum[3] = {0, 0, 0};
+            const bool inside = x >= r && x + r < w && y >= r && y + r < h;
             for (int dx = -r; dx <= r; ++dx) {
                 const int nx = x + dx;
                 const bool column_inside = nx >= 0 && nx < w;
+                const LongInt* k = &SoftKernel[size_t(SOFT_MAX_RADIUS + dx)];
+                if (inside) {
+                    // The whole window lies in the area: one column, top down.
+                    const uint8_t* column = &EdPixel(nx, y - r);
+                    for (int dy = -r; dy <= r; ++dy)
+                        add_term(sum, column[dy + r], uint32_t(k[size_t(dy + SOFT_MAX_RADIUS) * SOFT_SIDE]));
+                    continue;
+                }
                 for (int dy = -r; dy <= r; ++dy) {
                     const int ny = y + dy;
                     const Byte c = column_inside && ny >= 0 && ny < h ? EdPixel(nx, ny) : centre;
-                    const uint32_t k = uint32_t(SoftKernelAt(dx, dy));
-                    for (int j = 0; j < 3; ++j)
-                        sum[j] = uint16_t(sum[j] + ((uint32_t(EdPalette[3 * c + j]) * k) >> TERM_SHIFT));
+                    add_term(sum, c, uint32_t(k[size_t(dy + SOFT_MAX_RADIUS) * SOFT_SIDE]));
                 }
             }
             WorkA[size_t(w) * size_t(y) + size_t(x)] =
-                NearestColor(EdPalette, Byte(sum[0] >> SUM_SHIFT), Byte(sum[1] >> SUM_SHIFT),
-                             Byte(sum[2] >> SUM_SHIFT));
+                nearest.find(Byte(sum[0] >> SUM_SHIFT), Byte(sum[1] >> SUM_SHIFT), Byte(sum[2] >> SUM_SHIFT));
         }
     }
     for (int x = 0; x < w; ++x)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "PalEdit.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -96,6 +97,48 @@ TEST_F(SoftApplyTest, UniformAreaComesOutAboutOneEighthLighter) {
             EXPECT_LE(EdPixel(x, y), 37) << x << "," << y;
         }
     EXPECT_EQ(EdPixel(12, 0), 1);
+}
+
+// The filter as the formula states it, pixel by pixel: each term
+// (component * kernel) shr 6 in 32 bits, the sums in 16 bits, neighbours
+// outside the area taking the centre's colour.
+std::vector<uint8_t> soft_by_the_formula(int w, int h) {
+    std::vector<uint8_t> out(size_t(w) * size_t(h));
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            uint16_t s[3] = {0, 0, 0};
+            for (int dx = -SoftRadius; dx <= SoftRadius; ++dx)
+                for (int dy = -SoftRadius; dy <= SoftRadius; ++dy) {
+                    const bool in = x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h;
+                    const uint8_t c = in ? EdPixel(x + dx, y + dy) : EdPixel(x, y);
+                    for (int j = 0; j < 3; ++j)
+                        s[j] = uint16_t(s[j] + ((uint32_t(EdPalette[size_t(3 * c + j)]) *
+                                                 uint32_t(SoftKernelAt(dx, dy))) >> 6));
+                }
+            out[size_t(y) * size_t(w) + size_t(x)] = NearestColor(EdPalette, s[0] >> 8, s[1] >> 8, s[2] >> 8);
+        }
+    return out;
+}
+
+TEST_F(SoftApplyTest, EveryPixelIsTheFormulasAtSmallAndLargeBases) {
+    DefaultPal(EdPalette);
+    for (double base : {SOFT_START_BASE, 0.5, 6.2}) {
+        editor_test::new_picture(32, 23);
+        uint32_t seed = 12345;
+        for (int x = 0; x < 32; ++x)
+            for (int y = 0; y < 23; ++y) {
+                seed = seed * 1103515245u + 12345u;
+                EdPixel(x, y) = uint8_t((x / 5 + y / 4) * 17 + (seed >> 28));
+            }
+        set_params(base, base > 2.0 ? 0.1 : SOFT_START_SCALE);
+        SoftRadius = ComputeSoftRadius();
+        ComputeSoftKernel();
+        const std::vector<uint8_t> want = soft_by_the_formula(32, 23);
+        SoftApply(nullptr);
+        for (int x = 0; x < 32; ++x)
+            for (int y = 0; y < 23; ++y)
+                ASSERT_EQ(EdPixel(x, y), want[size_t(y) * 32 + size_t(x)]) << base << ": " << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -120,8 +120,7 @@ void back_to_menu() {
 void leave_menu() {
     if (CursorX >= ZoomW / Zoom) CursorX = Word(ZoomW / Zoom - 1);
     if (CursorY >= ZoomH / Zoom) CursorY = Word(ZoomH / Zoom - 1);
-    MenuExit();
-    OutTextShadow(int16_t(ZoomW), int16_t(TOOL_AREA_TOP), Gray5, Gray2, "Scroll:");
+    MenuExit();  // draws "Scroll:" again
 }
 
 void help() {

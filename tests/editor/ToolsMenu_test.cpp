@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "TaviKeys.h"
@@ -93,6 +94,17 @@ TEST_F(ToolsMenuTest, ModeEntryBSetsMode1WithItsMessageAndKeepsThePicture) {
     EXPECT_EQ(editor_test::pixel(3 * Zoom, 4 * Zoom), 7);  // the cell is drawn again
     main_keys("TM" + ESC + ESC);
     EXPECT_EQ(ScreenMode, 1);
+}
+
+TEST_F(ToolsMenuTest, GetCancelledAtACornerOrWithAnEmptyNameSavesNothing) {
+    main_keys("TG" + ESC + ESC);
+    EXPECT_EQ(TempCount, 0) << "no name was proposed";
+    main_keys("TG" + ENTER + ENTER + BACKSPACE + ENTER + ESC);
+    EXPECT_EQ(TempCount, 1);
+    EXPECT_TRUE(std::filesystem::is_empty("."));
+    main_keys("TG" + ENTER + ENTER + ENTER + ESC);
+    EXPECT_TRUE(std::filesystem::exists("TEMP001.PBM"));
+    EXPECT_TRUE(shows_message("Saved and add to Clipboard"));
 }
 
 }  // namespace

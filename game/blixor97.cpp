@@ -28,6 +28,12 @@
 namespace {
 
 constexpr int EXIT_OK = 0;
+constexpr const char* USAGE =
+    "usage : blixor97\n"
+    "  a fixed-screen shooter; run it from the folder that holds BLIXOR97.DAT,\n"
+    "  PALETTE.SCR, the title pictures and the *.RAW phrases (build/bin).\n"
+    "  Enter starts a game, Esc leaves; F1 in the game lists its keys.\n"
+    "  PLANOR_CDROM=sheet.cue gives the machine a CD drive for the music.";
 constexpr int EXIT_NO_PALETTE = 1;
 constexpr int EXIT_NO_MOUSE = 255;
 constexpr Byte BIOS_8X14 = 1, USER_FONT = 2;
@@ -97,4 +103,7 @@ int blixor97() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, blixor97); }
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return EXIT_OK;
+    return pc::run_program(argc, argv, blixor97);
+}

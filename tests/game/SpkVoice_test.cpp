@@ -2,6 +2,9 @@
 // and what the speaker plays (port writes and the recorded sound).
 #include "SpkVoice.h"
 
+#include "GameState.h"
+#include "GameVoice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -208,6 +211,29 @@ TEST_F(SpkVoiceSound, SineMadeAtThePlayingRateSoundsAtItsFrequency) {
     const size_t to = at(end) - 100;
     // The carrier's ripple makes crossings unreliable; take the spectrum's peak.
     EXPECT_NEAR(wav_analysis::dominant_hz(s, from, to, 500, 2000, 2), 1000.0, 6.0);
+}
+
+}  // namespace
+
+namespace {
+
+// PlayVoice opens nothing with voice off; with voice on a missing phrase is
+// the input/output error report.
+TEST_F(SpkVoiceTest, PlayVoiceWithVoiceOffTouchesNoFileAndNoPort) {
+    SpkVoice_Init();
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    VoiceOn = false;
+    pc::inspect::log_ports(true);
+    pc::inspect::clear_port_log();
+    EXPECT_NO_THROW(PlayVoice("LETSGO.RAW"));
+    EXPECT_TRUE(port_b_writes().empty());
+    VoiceOn = true;
+    EXPECT_THROW(PlayVoice("LETSGO.RAW"), pc::IoError);
+    write_raw("LETSGO.RAW", std::vector<uint8_t>(100, 128));
+    PlayVoice("LETSGO.RAW");
+    EXPECT_EQ(port_b_writes().size(), 2u * 100 + 1);
+    fs::current_path(old);
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // The file is read and written with the run-time layer's files in the
-// current folder (never through the master file).
+// current folder (never through the master file); the layer's create writes
+// a temporary and puts it in the old file's place only when it was closed
+// complete.
 #include "HiScoreTable.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/dos/dos_files.h"
 #include "platform/dos/runtime.h"
 
 namespace {
 
-constexpr const char* TEMP_FILE = "HISCORES.$$$";
 constexpr const char* DAMAGED_BASE = "HISCORES";  // kept as HISCORES.BAD, HISCORES.B01, ...
 constexpr int DAMAGED_COPIES = 99;
 
@@ -87,11 +87,8 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
     HiScoreRead r;
     pc::File f;
     if (pc::file_open_read(f, HISCORE_FILE) != pc::DosError::ok) return r;
-    const int64_t size = pc::file_size(f);
-    if (size < HISCORE_FILE_BYTES) {
-        // Keep what there is under a free name, then go on without it.
-        std::vector<uint8_t> bytes(size_t(std::max<int64_t>(size, 0)));
-        pc::block_read(f, bytes.data(), bytes.size());
+    if (pc::file_size(f) < HISCORE_FILE_BYTES) {
+        // Keep the file as it is under a free name, then go on without it.
         pc::file_close(f);
         r.result = HiScoreRead::Result::damaged;
         r.kept_as = FreeCopyName();
@@ -99,7 +96,12 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
         return r;
     }
     std::array<uint8_t, HISCORE_FILE_BYTES> bytes{};
-    pc::block_read(f, bytes.data(), bytes.size());
+    try {
+        pc::block_read(f, bytes.data(), bytes.size());
+    } catch (...) {
+        pc::file_close(f);
+        throw;
+    }
     pc::file_close(f);
     t = DecodeHiScores(bytes);
     r.result = HiScoreRead::Result::read;
@@ -109,17 +111,7 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
 void WriteHiScores(const HiScoreTable& t) {
     const std::array<uint8_t, HISCORE_FILE_BYTES> bytes = EncodeHiScores(t);
     pc::File f;
-    pc::file_create_or_fail(f, TEMP_FILE);
-    try {
-        pc::block_write(f, bytes.data(), bytes.size());
-        pc::file_close(f);
-    } catch (...) {
-        if (f.is_open()) pc::file_close(f);
-        pc::dos_delete(TEMP_FILE);
-        throw;
-    }
-    if (const pc::DosError e = pc::dos_rename(TEMP_FILE, HISCORE_FILE); e != pc::DosError::ok) {
-        pc::dos_delete(TEMP_FILE);
-        throw pc::IoError(HISCORE_FILE, std::string("cannot be replaced: ") + pc::dos_error_text(e));
-    }
+    pc::file_create_or_fail(f, HISCORE_FILE);  // replaces the old file only when closed complete
+    pc::block_write(f, bytes.data(), bytes.size());
+    pc::file_close(f);
 }

@@ -6,8 +6,8 @@
 // A missing file is the empty table (10 empty names with score 0). A file
 // shorter than 130 bytes is damaged: it is moved aside under a free name
 // (HISCORES.BAD, HISCORES.B01, ...) and the table starts empty. The table is
-// written under a temporary name and renamed over HISCORES.DAT when
-// complete, so a failed write never leaves a damaged table.
+// written through the run-time layer, which replaces a file whole or not at
+// all, so a failed write never leaves a damaged table.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -48,6 +48,6 @@ struct HiScoreRead {
 // Reads HISCORES.DAT from the current folder into t (the empty table unless
 // it was read whole).
 HiScoreRead ReadHiScores(HiScoreTable& t);
-// Writes t to HISCORES.DAT through a temporary file; a failure is an I/O
-// error report and leaves the old file as it was.
+// Writes t to HISCORES.DAT; a failure is an I/O error report and leaves the
+// old file as it was.
 void WriteHiScores(const HiScoreTable& t);

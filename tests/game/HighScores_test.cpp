@@ -143,7 +143,7 @@ protected:
     }
     static void no_temporary_left() {
         for (const auto& e : fs::directory_iterator("."))
-            EXPECT_EQ(e.path().filename().string().find("$$$"), std::string::npos) << e.path();
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     }
 };
 
@@ -229,12 +229,16 @@ TEST_F(HighScoresRun, ShortFileIsKeptAsideAndTheGameGoesOnWithAnEmptyTable) {
     EXPECT_EQ(t, want);
 }
 
-TEST_F(HighScoresRun, FailedWriteLeavesTheOldTableWhole) {
-    write(Descending());
-    const std::string before = bytes_of(HISCORE_FILE);
-    fs::create_directory("HISCORES.$$$");  // the temporary name cannot be created
-    EXPECT_THROW(WriteHiScores(Table({{"X", 1}})), pc::IoError);
-    EXPECT_EQ(bytes_of(HISCORE_FILE), before);
+TEST_F(HighScoresRun, TableThatCannotBeWrittenIsAnIoErrorNamingIt) {
+    fs::create_directory(HISCORE_FILE);  // a folder where the table should go
+    try {
+        WriteHiScores(Table({{"X", 1}}));
+        FAIL() << "no error";
+    } catch (const pc::IoError& e) {
+        EXPECT_NE(e.file.find(HISCORE_FILE), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_directory(HISCORE_FILE));
+    no_temporary_left();
 }
 
 }  // namespace

@@ -45,11 +45,13 @@ constexpr int COUNT_SHIFT = 12;
 constexpr int UMLAUT_FIRST = 128;
 constexpr int UMLAUT_SOURCES[7] = {0x84, 0x8E, 0x94, 0x99, 0x81, 0x9A, 0xE1};
 constexpr int LIFE_MARKER = '#';
-// The life marker, a small ship pointing up (rows 0..15, '.' off).
+// The life marker, a small ship pointing up (rows 0..15, '.' off). Its
+// flame in row 12 lies below the digits (rows 3..10) and the energy bar
+// (rows 7..9 of the status text), so each mark stays countable there.
 const char* const LIFE_SHIP[] = {
     "..........", "..........", "....XX....", "....XX....", "...XXXX...", "...X..X...",
-    "..XXXXXX..", ".XXXXXXXX.", "XXXXXXXXXX", "XX.XXXX.XX", "X..X..X..X", "...X..X...",
-    "..........", "..........", "..........", "..........",
+    "..XXXXXX..", ".XXXXXXXX.", "XXXXXXXXXX", "XX.XXXX.XX", "X..XXXX..X", "...XXXX...",
+    "....XX....", "..........", "..........", "..........",
 };
 
 // --- TableFont ---

@@ -34,6 +34,13 @@ constexpr char TITLE_ESC = 27;
 constexpr Byte BIOS_8X14 = 1, USER_FONT = 2;
 constexpr const char* PALETTE_NAME = "PALETTE.DAT";  // the SCR loader reads PALETTE.SCR
 
+constexpr const char* USAGE =
+    "usage : blixor97\n"
+    "A fixed-screen shooter: steer the ship with the mouse (or the arrow keys\n"
+    "after K), fire with a button (or Ctrl); F1 in the game lists the keys.\n"
+    "Run it from the folder that holds PALETTE.SCR and BLIXOR97.DAT.\n"
+    "Exit codes: 0 quit at the title, 1 PALETTE.SCR missing, 255 no mouse driver.";
+
 void say(const std::string& s = {}) { pc::console_write_line(s); }
 
 // The player unit's start-up: a mouse is needed even for keyboard play.
@@ -98,4 +105,7 @@ int blixor97() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, blixor97); }
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    return pc::run_program(argc, argv, blixor97);
+}

@@ -7,11 +7,13 @@
 // is then opened in the current directory. The master being written is never
 // packed into itself, even when a mask matches it (it would otherwise hold
 // the old master, or nothing at all).
-// Exit codes: 0 written, 1 usage shown, 2 nothing to pack, 3 I/O error.
+// `bindall --help` (or -h) shows the title and usage with exit code 0.
+// Exit codes: 0 written (or help asked for), 1 usage shown, 2 nothing to pack, 3 I/O error.
 #include <cstdio>
 #include <string>
 
 #include "X_FileIO.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 
@@ -27,13 +29,13 @@ void say(const std::string& line) {
     std::fputs("\n", stdout);
 }
 
-void usage() {
-    say("bindall <MasterFileName> <filemask1> [<filemast2> ...]");
-    say("");
-    say("With this program, you can \"move\" many files to a big one,");
-    say("but your program (if they use X_FileIO) read all data !,");
-    say("as if still exists the many, little files.");
-}
+constexpr const char* TITLE = "bindall    Make a MasterFile\n\n";
+constexpr const char* USAGE =
+    "bindall <MasterFileName> <filemask1> [<filemast2> ...]\n"
+    "\n"
+    "With this program, you can \"move\" many files to a big one,\n"
+    "but your program (if they use X_FileIO) read all data !,\n"
+    "as if still exists the many, little files.\n";
 
 std::string right_aligned(const std::string& s, size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
@@ -51,10 +53,9 @@ void add_matches(const std::string& mask, const std::string& master) {
 }
 
 int bindall(int argc, char** argv) {
-    say("bindall    Make a MasterFile");
-    say("");
+    std::fputs(TITLE, stdout);
     if (argc < MIN_ARGS) {
-        usage();
+        std::fputs(USAGE, stdout);
         return EXIT_USAGE;
     }
     const std::string master = argv[1];
@@ -75,6 +76,8 @@ int bindall(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked for, the usage is an answer, not a mistake: exit code 0.
+    if (pc::answer_help(argc, argv, std::string(TITLE) + USAGE)) return EXIT_WRITTEN;
     try {
         return bindall(argc, argv);
     } catch (const pc::IoError& e) {

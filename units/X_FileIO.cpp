@@ -21,7 +21,6 @@ constexpr uint8_t LF = 10;
 constexpr int64_t COUNT_BYTES = 2;        // the entry count in front
 constexpr int64_t ENTRY_FIXED_BYTES = 9;  // length byte, offset and size
 constexpr int BITS_PER_BYTE = 8;
-const char* const TEMP_SUFFIX = ".$$$";  // the master being written
 
 std::unique_ptr<std::vector<MasterEntry>> g_dir;  // nil: no directory
 uint16_t g_count = 0;
@@ -246,27 +245,17 @@ uint16_t MasterCount() { return g_count; }
 
 void WriteMasterFile(const std::string& name) {
     if (!building()) throw IoError(name, "no master directory is being built");
-    const std::string temp = name + TEMP_SUFFIX;
     File out;
-    try {
-        OpenWrite(out, temp);
-    } catch (const IoError& e) {
-        throw IoError(name, "cannot be written: " + e.reason);
-    }
+    OpenWrite(out, name);  // replaces the old master only when closed whole
     try {
         const std::vector<uint8_t> dir = directory_bytes(name);
         pc::block_write(out, dir.data(), dir.size());
         for (uint16_t i = 1; i <= g_count; ++i) copy_entry(out, (*g_dir)[i], name);
-        pc::file_close(out);
     } catch (...) {
-        close_quietly(out);
-        pc::dos_delete(temp);
+        pc::dos_discard(out.handle);
         throw;
     }
-    if (const DosError e = pc::dos_rename(temp, name); e != DosError::ok) {
-        pc::dos_delete(temp);
-        throw IoError(name, std::string("cannot replace it: ") + pc::dos_error_text(e));
-    }
+    pc::file_close(out);
 }
 
 void DoneMaster() {

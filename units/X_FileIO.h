@@ -18,8 +18,9 @@
 //  - every entry of a master open for reading lies inside the master file
 //    (offset and size not negative, offset + size within its length);
 //  - WriteMasterFile never leaves a master whose directory describes bytes
-//    it does not hold: it writes to a temporary file and renames it only when
-//    every entry was copied in full.
+//    it does not hold: like every file written through OpenWrite, the new
+//    master replaces the old one only when it was written in full
+//    (platform/dos/dos_files.h), and it is given up when an entry fails.
 // Every failure other than a tested open throws pc::IoError.
 #pragma once
 #include <cstdint>
@@ -50,7 +51,8 @@ uint16_t InMasterFile(const std::string& name);
 int32_t GetFileSize(const std::string& name);
 // Opens the named file for reading, from the master or the disk.
 bool OpenRead(File& f, const std::string& name);
-// Creates or truncates a disk file for writing.
+// Creates a disk file for writing; it replaces an existing one of that name
+// when closed after every write succeeded (platform/dos/dos_files.h).
 void OpenWrite(File& f, const std::string& name);
 // Closes f unless it shares the open master's handle.
 void CloseFile(File& f);

@@ -48,6 +48,10 @@ const BadLine BAD_LINES[] = {
     {"wait", "test.txt:1: wait needs a frame count"},
     {"wait -2", "test.txt:1: wait needs"},
     {"wait 3 frames", "test.txt:1: wait needs"},
+    {"wait 1000000000000", "test.txt:1: wait needs a frame count from 0 to 1000000"},
+    {"wait 99999999999999999999", "test.txt:1: wait needs"},  // beyond 64 bits
+    {"move 5000 1", "test.txt:1: move needs X Y from 0 to 4095"},
+    {"click left 1 99999999999", "test.txt:1: click needs BUTTON [X Y]"},
     {"key Foo", "test.txt:1: unknown key 'Foo'"},
     {"key Ctrl+", "test.txt:1: unknown key"},
     {"type abc", "test.txt:1: type needs \"text\""},
@@ -103,6 +107,12 @@ TEST(ScriptParse, MissingFileIsReported) {
     std::string error;
     EXPECT_EQ(ScriptPlayer::load("/nonexistent/planor.txt", error), nullptr);
     EXPECT_NE(error.find("/nonexistent/planor.txt"), std::string::npos);
+}
+
+TEST(ScriptParse, AFolderIsNoScript) {
+    std::string error;
+    EXPECT_EQ(ScriptPlayer::load(::testing::TempDir(), error), nullptr);
+    EXPECT_NE(error.find("is a folder, not a script"), std::string::npos) << error;
 }
 
 TEST(ScriptEnvironment, BadScriptStopsTheRunNamingTheLine) {

@@ -18,7 +18,8 @@
 // layout, codes 30 to 127, eight row bytes a glyph with bit 0 the leftmost
 // pixel. Each glyph is the 8 x 8 glyph narrowed to at most five columns: the
 // columns it uses, and while more than five remain, the inner column most
-// like its neighbour is dropped (a stroke two pixels wide becomes one).
+// like a neighbour is dropped (a stroke two pixels wide becomes one).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -131,12 +132,13 @@ std::vector<uint16_t> narrow_columns(const fontsrc::Glyph& g) {
             if (g.pixel(x, y)) cols[size_t(x)] |= uint16_t(1u << y);
     cols = trimmed(cols, 0);
     while (cols.size() > size_t(TABLE_INK_COLUMNS)) {
-        // The inner column closest to its left neighbour; ties go to the middle.
+        // The inner column closest to one of its neighbours; ties go to the middle.
         size_t drop = 1;
         int best = 1 << 30;
         const double mid = double(cols.size() - 1) / 2;
         for (size_t i = 1; i + 1 < cols.size(); ++i) {
-            const int d = differing_bits(cols[i], cols[i - 1]) * 100 + int(2 * std::abs(double(i) - mid));
+            const int like = std::min(differing_bits(cols[i], cols[i - 1]), differing_bits(cols[i], cols[i + 1]));
+            const int d = like * 100 + int(2 * std::abs(double(i) - mid));
             if (d < best) best = d, drop = i;
         }
         cols.erase(cols.begin() + long(drop));

@@ -74,6 +74,23 @@ std::vector<std::pair<int, int>> find_enemies(const e2e::Picture& shot, const st
     return found;
 }
 
+// Left x of the ship on its row (its lower half, which no shot covers).
+std::optional<int> ship_x(const e2e::Picture& shot) {
+    const auto rgb = game_rgb();
+    const Pbm p = read_pbm("PLAYER.PBM");
+    const int top = 174 - p.h;
+    for (int x = 0; x + p.w <= shot.width; ++x) {
+        bool all = true;
+        for (int py = p.h / 2; py < p.h && all; ++py)
+            for (int px = 0; px < p.w && all; ++px) {
+                const uint8_t c = p.at(px, py);
+                all = c == 0 || shot.at(x + px, top + py) == rgb[c];
+            }
+        if (all) return x;
+    }
+    return std::nullopt;
+}
+
 // Life marks in the status bar: one flame each in the flame row.
 int lives_shown(const e2e::Picture& shot) {
     const uint32_t gold = game_rgb()[LIVES_COLOUR];
@@ -152,7 +169,11 @@ TEST_F(Blixor97, WholeGamePlayedByAScript) {
     const e2e::Picture start = shot("start.png");
     EXPECT_GE(find_enemies(start, "SAUCER").size(), 24u) << "level 1, the whole wave";
     EXPECT_EQ(lives_shown(start), 5);
+    EXPECT_EQ(ship_x(start), 292) << "where the mouse driver holds it";
     EXPECT_GT(count_rgb(start, rgb[BAR_BLUE], 0, 174, 320, 175), 300) << "status bar";
+
+    // Steered left with the arrow key for 15 frames of 5 pixels.
+    EXPECT_EQ(ship_x(shot("play0.png")), 292 - 75);
 
     // While firing: saucers shot down, then the next wave; lives lost on the way.
     int first_yellow = -1, fewest_saucers = 30, most_lives = 0;

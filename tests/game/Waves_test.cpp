@@ -89,6 +89,20 @@ TEST_F(Waves, ShipTestIsAnInclusiveOverlapAndAlsoSeesTheWrappedCopy) {
     }
 }
 
+TEST_F(Waves, EnemyOnTheShipsNoseFallsToTheParkedShotAndTheShipCountedOnceScoredTwice) {
+    give_enemies(24, 16);
+    give_ship(100);
+    Level = 4;
+    UseKeyboard = true;  // the ship stays where it is
+    PlayerUpdate();      // parks the shot at the nose: (114, top + 2)
+    ASSERT_FALSE(PlyShot.Active);
+    NumEnemy = 9;
+    EXPECT_FALSE(EnemyHit(100, Integer(PlyYCoord - 10)));
+    EXPECT_EQ(NumEnemy, 8);
+    EXPECT_EQ(PlyScore, 2 * EnemyPoints());
+    EXPECT_TRUE(PlyHit);
+}
+
 TEST_F(Waves, WhatTurnsAfterPassing120AndComesBack) {
     give_enemies();
     EnmAlive.assign(40, 0);  // no enemy drawn: only the group moves

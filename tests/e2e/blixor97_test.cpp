@@ -210,6 +210,20 @@ TEST_F(Blixor97, WholeGamePlayedByAScript) {
     EXPECT_EQ(count_rgb(over, rgb[BAR_BLUE], 0, 174, 320, 175), 0);
 }
 
+TEST_F(Blixor97, TheMouseSteersTheShipAndItsButtonFires) {
+    install();
+    // The driver counts two units a pixel in this mode: pixel 50 is unit 100.
+    const e2e::Outcome r = play("wait 30\nkey Enter\nwait 160\nmove 50 100\nwait 6\nshot moved.png\n"
+                                "press left\nwait 10\nshot fired.png\nrelease left\nwait 4\n"
+                                "move 300 100\nwait 6\nshot right.png\nkey Esc\nwait 60\nkey Enter\nwait 10\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ship_x(shot("moved.png")), 100);
+    const e2e::Picture fired = shot("fired.png");
+    constexpr uint8_t SHOT_COLOUR = 10;
+    EXPECT_GE(count_rgb(fired, game_rgb()[SHOT_COLOUR], 114, 40, 115, 150), 6) << "the shot above the nose";
+    EXPECT_EQ(ship_x(shot("right.png")), 292) << "the range set for the ship's width";
+}
+
 // Where the first row of saucers stands in its 32-pixel spacing.
 std::optional<int> saucer_phase(const e2e::Picture& p) {
     for (const auto& [x, y] : find_enemies(p, "SAUCER"))

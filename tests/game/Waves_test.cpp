@@ -254,6 +254,23 @@ TEST_F(Waves, WaveInitStartsEachTypeAtItsPlaceWithItsCount) {
     EXPECT_EQ(GroupPos.Y, -400);
 }
 
+TEST_F(Waves, FrameMissingFromTheMasterFileIsReadFromTheDisk) {
+    ScratchDir dir;
+    for (const char* f : {"SAUCER1.PBM", "SAUCER2.PBM", "SAUCER3.PBM"}) fs::copy_file(art_dir() / f, dir.path() / f);
+    InFolder in(dir.path());
+    InitMaster();
+    ASSERT_TRUE(AddMasterFile("SAUCER1.PBM"));
+    ASSERT_TRUE(AddMasterFile("SAUCER3.PBM"));
+    WriteMasterFile("BLIXOR97.DAT");
+    DoneMaster();
+    fs::remove(dir.path() / "SAUCER1.PBM");
+    fs::remove(dir.path() / "SAUCER3.PBM");
+    ASSERT_TRUE(OpenGameMaster());
+    EXPECT_TRUE(WaveInit(WAVE_SAUCER));
+    for (const Sprite& s : EnmBitmaps) EXPECT_EQ(s.size(), 2u + 24 * 16);
+    CloseGameMaster();
+}
+
 TEST_F(Waves, MissingFrameRefusesTheWaveAndNamesTheFile) {
     ScratchDir dir;
     for (const char* f : {"SAUCER1.PBM", "SAUCER3.PBM"}) fs::copy_file(art_dir() / f, dir.path() / f);

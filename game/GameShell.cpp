@@ -30,6 +30,7 @@ constexpr uint8_t ESC = 27;
 // Extended keys of the commands.
 constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F10 = 0x44;
 
+constexpr Byte CHEAT_LIVES = 10;
 constexpr const char* HELP_SCREEN = "HELP.SCR";
 constexpr const char* CHEAT_VOICE = "CHEAT.RAW";
 
@@ -104,7 +105,7 @@ void cheat_command(uint8_t ch) {
             GameMessage("LEVEL WARP!");
             break;
         case 'L':
-            PlyLives = 10;
+            PlyLives = CHEAT_LIVES;
             cheat_voice_hold("EXTRA LIVES!");
             break;
         case 'F':

@@ -5,6 +5,8 @@
 // lowered to the desktop, and the run ending when the display goes away.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <fstream>
 
@@ -103,6 +105,27 @@ TEST(HeadlessRun, AScriptPathThatIsAFolderOrTooLongAWaitStopsTheRunWithFileAndLi
         << wait.err;
 }
 
+TEST(HeadlessRun, ASoundFileThatCannotGrowIsSaidOnceAndItsHeaderMatchesWhatIsInIt) {
+    e2e::ScratchDir dir;
+    const fs::path wav = dir.path() / "out.wav";
+    // A file-size limit of 100 blocks of 512 bytes stands for a full disk (the
+    // signal it sends is ignored, as a full disk sends none).
+    const std::string cmd = "cd " + e2e::quote(dir.path().string()) + " && trap '' XFSZ && ulimit -f 100 && echo 8 | env " +
+                            "PLANOR_HOST=headless PLANOR_AUDIO_OUT=" + e2e::quote(wav.string()) + " " +
+                            e2e::quote(std::string(PLANOR_BIN_DIR) + "/modeshow") + " >/dev/null 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), EXIT_NO_MORE_INPUT);  // the program went on to its end
+    const std::string err = e2e::read_file(dir.path() / "err.txt");
+    const std::string says = "planor: PLANOR_AUDIO_OUT=" + wav.string() + ": cannot write the sound file (File too large): it ends after ";
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+    EXPECT_EQ(err.find(says), err.rfind(says)) << "said more than once: " << err;
+    pc::WavData w;
+    ASSERT_TRUE(pc::read_wav(wav.string(), w));
+    EXPECT_EQ(fs::file_size(wav), 44 + 2 * w.samples.size());
+    EXPECT_LE(fs::file_size(wav), 100u * 512);
+}
+
 // --- in a private X server ---
 
 namespace {
@@ -156,6 +179,8 @@ TEST_F(InXServer, WindowSizeFollowsTheModeTheScalingAndTheDesktop) {
             EXPECT_EQ(size->first, c.w);
             EXPECT_EQ(size->second, c.h);
             EXPECT_EQ(err(), "");
+            p->kill_now();
+            ASSERT_TRUE(x.wait_gone("modeshow", 5s));
         }
     }
 }
@@ -174,6 +199,7 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
               std::string::npos)
         << err();
     p->kill_now();
+    ASSERT_TRUE(x.wait_gone("modeshow", 5s));
     struct Bad {
         const char* value;
         int w, h;
@@ -192,7 +218,27 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
         EXPECT_EQ(s->first, b.w);
         EXPECT_EQ(s->second, b.h);
         EXPECT_NE(err().find(std::string("planor: ") + b.says), std::string::npos) << err();
+        q->kill_now();
+        ASSERT_TRUE(x.wait_gone("modeshow", 5s));
     }
+}
+
+TEST_F(InXServer, APersonAtTheTerminalIsToldThatTheKeysGoToTheWindow) {
+    e2e::XServer x(1280, 1024);
+    if (!x.installed()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    if (e2e::command_output("command -v script").empty()) GTEST_SKIP() << "script (util-linux) is not installed";
+    ASSERT_TRUE(x.ok());
+    // script(1) gives modeshow a terminal; the empty answer leads to the
+    // refusal, which waits for a key in the window.
+    std::ofstream(dir_.path() / "answer.txt") << "\n";
+    const std::string inner = "env PLANOR_HOST=sdl SDL_AUDIODRIVER=dummy DISPLAY=" + x.display() + " " +
+                              e2e::quote(std::string(PLANOR_BIN_DIR) + "/modeshow") + " 2>err.txt";
+    e2e::Child p("cd " + e2e::quote(dir_.path().string()) + " && script -qec " + e2e::quote(inner) +
+                 " /dev/null <answer.txt >/dev/null");
+    ASSERT_TRUE(x.wait_window("modeshow", 1088, 816, 10s));
+    // The line follows the window's creation closely, not before it.
+    for (int i = 0; i < 500 && err().empty(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(err(), "planor: the keys go to the modeshow window now; keys typed here are not read\n");
 }
 
 TEST_F(InXServer, TheDisplayGoingAwayEndsTheRunAtOnceWithTheSoundFileClosed) {

@@ -202,8 +202,14 @@ void GameMessage(const std::string& text) { OutText(0, MESSAGE_ROW, MESSAGE_COLO
 
 void GameHelp() {
     FlipPages();
-    const std::vector<uint8_t> pal = LoadScreen(HELP_SCREEN);
-    SetPalette(pal.data(), PAL_ENTRIES, 0, false);
+    bool found = false;
+    const std::vector<uint8_t> pal = LoadScreen(HELP_SCREEN, &found);
+    if (found) {
+        SetPalette(pal.data(), PAL_ENTRIES, 0, false);
+    } else {
+        // Rather than a black screen waiting for a key: say what is missing.
+        GameMessage(std::string(HELP_SCREEN) + " NOT FOUND");
+    }
     FlipPages();
     wait_for_key();
     set_game_palette();

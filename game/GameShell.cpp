@@ -30,6 +30,7 @@ constexpr uint8_t ESC = 27;
 // Extended keys of the commands.
 constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F10 = 0x44;
 
+constexpr Byte CHEAT_LIVES = 10;
 constexpr const char* HELP_SCREEN = "HELP.SCR";
 constexpr const char* CHEAT_VOICE = "CHEAT.RAW";
 
@@ -99,7 +100,7 @@ void cheat_command(uint8_t ch) {
             GameMessage("LEVEL WARP!");
             break;
         case 'L':
-            PlyLives = 10;
+            PlyLives = CHEAT_LIVES;
             cheat_voice_hold("EXTRA LIVES!");
             break;
         case 'F':
@@ -196,8 +197,14 @@ void GameMessage(const std::string& text) { OutText(0, MESSAGE_ROW, MESSAGE_COLO
 
 void GameHelp() {
     FlipPages();
-    const std::vector<uint8_t> pal = LoadScreen(HELP_SCREEN);
-    SetPalette(pal.data(), PAL_ENTRIES, 0, false);
+    bool found = false;
+    const std::vector<uint8_t> pal = LoadScreen(HELP_SCREEN, &found);
+    if (found) {
+        SetPalette(pal.data(), PAL_ENTRIES, 0, false);
+    } else {
+        // Rather than a black screen waiting for a key: say what is missing.
+        GameMessage(std::string(HELP_SCREEN) + " NOT FOUND");
+    }
     FlipPages();
     wait_for_key();
     set_game_palette();

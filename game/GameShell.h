@@ -15,7 +15,8 @@
 void FlipPages();
 // Draws `text` centred at row 92 in colour 255 on the page being drawn.
 void GameMessage(const std::string& text);
-// F1: the help screen until a key is waiting (the key is left waiting).
+// F1: the help screen until a key is waiting (the key is left waiting); a
+// missing HELP.SCR is said on a page in the game palette.
 void GameHelp();
 // D in cheat mode: six variables until a key is waiting (left waiting).
 void ShowDebug();

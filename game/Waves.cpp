@@ -115,43 +115,47 @@ void block_move(Integer step) {
     if (GroupPos.Y > BLOCK_WRAP_Y) GroupPos.Y = Integer(GroupPos.Y - BLOCK_WRAP_Y);
 }
 
+// The formations that sweep right and bob: pixels a frame to the right,
+// the length of the GroupStep cycle and the step of it that moves them up
+// or down.
+constexpr int BOB_NEVER = -2, BOB_EVERY_STEP = -1;
+struct Sweep {
+    Integer dx;
+    Byte cycle;
+    int bob_at;
+};
+constexpr Sweep SAUCER_SWEEP = {4, 1, BOB_NEVER};  // and leaves GroupStep alone
+constexpr Sweep PINAPPL_SWEEP = {4, 2, 0};
+constexpr Sweep DONUT_SWEEP = {4, 21, 20};
+constexpr Sweep TIE_SWEEP = {4, 21, BOB_EVERY_STEP};
+constexpr Sweep TRI_SWEEP = {3, 5, 0};
+constexpr Integer YELLOW_DX = 4, GHOST_DX = 1, WHAT_DX = 1, CPU_DX = 2;
+
+void sweep(const Sweep& m) {
+    GroupPos.X = wrap_x(GroupPos.X + m.dx);
+    if (m.bob_at == BOB_NEVER) return;
+    if (m.bob_at == BOB_EVERY_STEP || GroupStep == m.bob_at) GroupPos.Y = Integer(GroupPos.Y + plus_minus_one());
+    GroupStep = Byte((GroupStep + 1) % m.cycle);
+    bounce();
+}
+
 void move_group(Byte type) {
     switch (type) {
-        case WAVE_SAUCER: GroupPos.X = wrap_x(GroupPos.X + 4); break;
-        case WAVE_PINAPPL:
-            GroupPos.X = wrap_x(GroupPos.X + 4);
-            if (GroupStep == 0) GroupPos.Y = Integer(GroupPos.Y + plus_minus_one());
-            GroupStep = Byte((GroupStep + 1) % 2);
-            bounce();
-            break;
-        case WAVE_DONUT:
-            GroupPos.X = wrap_x(GroupPos.X + 4);
-            if (GroupStep == 20) GroupPos.Y = Integer(GroupPos.Y + plus_minus_one());
-            GroupStep = Byte((GroupStep + 1) % 21);
-            bounce();
-            break;
-        case WAVE_TIE:
-            GroupPos.X = wrap_x(GroupPos.X + 4);
-            GroupPos.Y = Integer(GroupPos.Y + plus_minus_one());
-            GroupStep = Byte((GroupStep + 1) % 21);
-            bounce();
-            break;
-        case WAVE_TRI:
-            GroupPos.X = wrap_x(GroupPos.X + 3);
-            if (GroupStep == 0) GroupPos.Y = Integer(GroupPos.Y + plus_minus_one());
-            GroupStep = Byte((GroupStep + 1) % 5);
-            bounce();
-            break;
+        case WAVE_SAUCER: sweep(SAUCER_SWEEP); break;
+        case WAVE_PINAPPL: sweep(PINAPPL_SWEEP); break;
+        case WAVE_DONUT: sweep(DONUT_SWEEP); break;
+        case WAVE_TIE: sweep(TIE_SWEEP); break;
+        case WAVE_TRI: sweep(TRI_SWEEP); break;
         case WAVE_YELLOW:
-            sideways_wrapped(4);
+            sideways_wrapped(YELLOW_DX);
             sink_and_turn(EnmFrame == 0, YELLOW_TURN, MIRROR_WRAP_Y);
             break;
         case WAVE_GHOST:
-            sideways_wrapped(1);
+            sideways_wrapped(GHOST_DX);
             sink_and_turn(EnmFrame != 0, GHOST_TURN, MIRROR_WRAP_Y);
             break;
-        case WAVE_WHAT: block_move(1); break;
-        case WAVE_CPU: block_move(2); break;
+        case WAVE_WHAT: block_move(WHAT_DX); break;
+        case WAVE_CPU: block_move(CPU_DX); break;
         default: break;
     }
 }

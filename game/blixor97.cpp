@@ -28,16 +28,19 @@
 namespace {
 
 constexpr int EXIT_OK = 0;
-constexpr const char* USAGE =
-    "usage : blixor97\n"
-    "  a fixed-screen shooter; run it from the folder that holds BLIXOR97.DAT,\n"
-    "  PALETTE.SCR, the title pictures and the *.RAW phrases (build/bin).\n"
-    "  Enter starts a game, Esc leaves; F1 in the game lists its keys.\n"
-    "  PLANOR_CDROM=sheet.cue gives the machine a CD drive for the music.";
 constexpr int EXIT_NO_PALETTE = 1;
 constexpr int EXIT_NO_MOUSE = 255;
 constexpr Byte BIOS_8X14 = 1, USER_FONT = 2;
 constexpr const char* PALETTE_NAME = "PALETTE.DAT";  // the SCR loader reads PALETTE.SCR
+
+constexpr const char* USAGE =
+    "usage : blixor97\n"
+    "A fixed-screen shooter: steer the ship with the mouse (or the arrow keys\n"
+    "after K), fire with a button (or Ctrl); F1 in the game lists the keys.\n"
+    "Run it from the folder that holds PALETTE.SCR and BLIXOR97.DAT (build/bin,\n"
+    "with the title pictures and the spoken *.RAW phrases).\n"
+    "PLANOR_CDROM=disc.cue gives the machine a CD drive: , . and C play its music.\n"
+    "Exit codes: 0 quit at the title, 1 PALETTE.SCR missing, 255 no mouse driver.";
 
 void say(const std::string& s = {}) { pc::console_write_line(s); }
 
@@ -104,6 +107,6 @@ int blixor97() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (pc::answer_help(argc, argv, USAGE)) return EXIT_OK;
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
     return pc::run_program(argc, argv, blixor97);
 }

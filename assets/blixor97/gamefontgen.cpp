@@ -18,7 +18,8 @@
 // layout, codes 30 to 127, eight row bytes a glyph with bit 0 the leftmost
 // pixel. Each glyph is the 8 x 8 glyph narrowed to at most five columns: the
 // columns it uses, and while more than five remain, the inner column most
-// like its neighbour is dropped (a stroke two pixels wide becomes one).
+// like a neighbour is dropped (a stroke two pixels wide becomes one).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -45,11 +46,13 @@ constexpr int COUNT_SHIFT = 12;
 constexpr int UMLAUT_FIRST = 128;
 constexpr int UMLAUT_SOURCES[7] = {0x84, 0x8E, 0x94, 0x99, 0x81, 0x9A, 0xE1};
 constexpr int LIFE_MARKER = '#';
-// The life marker, a small ship pointing up (rows 0..15, '.' off).
+// The life marker, a small ship pointing up (rows 0..15, '.' off). Its
+// flame in row 12 lies below the digits (rows 3..10) and the energy bar
+// (rows 7..9 of the status text), so each mark stays countable there.
 const char* const LIFE_SHIP[] = {
     "..........", "..........", "....XX....", "....XX....", "...XXXX...", "...X..X...",
-    "..XXXXXX..", ".XXXXXXXX.", "XXXXXXXXXX", "XX.XXXX.XX", "X..X..X..X", "...X..X...",
-    "..........", "..........", "..........", "..........",
+    "..XXXXXX..", ".XXXXXXXX.", "XXXXXXXXXX", "XX.XXXX.XX", "X..XXXX..X", "...XXXX...",
+    "....XX....", "..........", "..........", "..........",
 };
 
 // --- TableFont ---
@@ -129,12 +132,13 @@ std::vector<uint16_t> narrow_columns(const fontsrc::Glyph& g) {
             if (g.pixel(x, y)) cols[size_t(x)] |= uint16_t(1u << y);
     cols = trimmed(cols, 0);
     while (cols.size() > size_t(TABLE_INK_COLUMNS)) {
-        // The inner column closest to its left neighbour; ties go to the middle.
+        // The inner column closest to one of its neighbours; ties go to the middle.
         size_t drop = 1;
         int best = 1 << 30;
         const double mid = double(cols.size() - 1) / 2;
         for (size_t i = 1; i + 1 < cols.size(); ++i) {
-            const int d = differing_bits(cols[i], cols[i - 1]) * 100 + int(2 * std::abs(double(i) - mid));
+            const int like = std::min(differing_bits(cols[i], cols[i - 1]), differing_bits(cols[i], cols[i + 1]));
+            const int d = like * 100 + int(2 * std::abs(double(i) - mid));
             if (d < best) best = d, drop = i;
         }
         cols.erase(cols.begin() + long(drop));

@@ -219,6 +219,27 @@ TEST_F(Shell, EscLeavingTheHelpScreenAlsoEndsTheGame) {
     EXPECT_EQ(PlyLives, 0);
 }
 
+TEST_F(Shell, HelpScreenIsShownInItsOwnPaletteOrSaysItIsMissing) {
+    GamePalette.fill(0);
+    GamePalette[3 * 255] = 63;
+    {
+        InFolder in(art_dir());
+        queue(' ', 0x39);
+        GameHelp();
+        const Word shown = PageFlag ? PAGE_B_ROW : PAGE_A_ROW;
+        EXPECT_GT(count_colour(40, 0, 0, 320, 20, shown), 0) << "the title of HELP.SCR";
+        EXPECT_TRUE(KeysPressed()) << "the key is left waiting";
+        GetKey();
+    }
+    ScratchDir empty;
+    InFolder in(empty.path());
+    queue(' ', 0x39);
+    GameHelp();
+    const Word shown = PageFlag ? PAGE_B_ROW : PAGE_A_ROW;
+    EXPECT_GT(count_colour(255, 0, 92, 320, 108, shown), 0) << "HELP.SCR NOT FOUND";
+    EXPECT_EQ(pc::inspect::dac(255)[0], 63) << "in the game palette";
+}
+
 TEST_F(Shell, DebugDisplayShowsSixLinesInTheLineHeightOfGameFont) {
     queue(' ', 0x39);  // ends the display at once
     CheatMode = true;

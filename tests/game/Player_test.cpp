@@ -176,6 +176,27 @@ TEST_F(PlayerTest, LevelStartRefillsTheBarIn65FramesWithARisingTone) {
     EXPECT_FALSE(KeyDiscard);
 }
 
+TEST_F(PlayerTest, KeysTypedDuringTheRefillAreDroppedAndDoNotActAfterwards) {
+    InstallKeyHandler();
+    constexpr int64_t MS = 1'000'000;
+    for (int i = 0; i < 4; ++i) {  // S and P typed while the bar fills (about 1.9 s)
+        for (bool down : {true, false}) {
+            pc::HostEvent ev;
+            ev.type = pc::HostEvent::Type::Key;
+            ev.scancode = i % 2 ? 0x19 : 0x1F;
+            ev.ch = i % 2 ? 'p' : 's';
+            ev.pressed = down;
+            host_->push_event(ev, pc::now_ns() + (200 + 300 * i + (down ? 0 : 50)) * MS);
+        }
+    }
+    LevelStart();
+    EXPECT_EQ(pc::key_queue_count(), 0);
+    EXPECT_FALSE(KeyDiscard);
+    // Afterwards keys queue again.
+    tap(0x1F, 's');
+    EXPECT_EQ(pc::key_queue_count(), 1);
+}
+
 TEST_F(PlayerTest, DeathWithLivesLeftRefillsTheBarAndWithTheLastLifeDoesNot) {
     InFolder in(art_dir());
     ASSERT_TRUE(WaveInit(WAVE_SAUCER));

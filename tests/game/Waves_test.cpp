@@ -89,6 +89,20 @@ TEST_F(Waves, ShipTestIsAnInclusiveOverlapAndAlsoSeesTheWrappedCopy) {
     }
 }
 
+TEST_F(Waves, EnemyOnTheShipsNoseFallsToTheParkedShotAndTheShipCountedOnceScoredTwice) {
+    give_enemies(24, 16);
+    give_ship(100);
+    Level = 4;
+    UseKeyboard = true;  // the ship stays where it is
+    PlayerUpdate();      // parks the shot at the nose: (114, top + 2)
+    ASSERT_FALSE(PlyShot.Active);
+    NumEnemy = 9;
+    EXPECT_FALSE(EnemyHit(100, Integer(PlyYCoord - 10)));
+    EXPECT_EQ(NumEnemy, 8);
+    EXPECT_EQ(PlyScore, 2 * EnemyPoints());
+    EXPECT_TRUE(PlyHit);
+}
+
 TEST_F(Waves, WhatTurnsAfterPassing120AndComesBack) {
     give_enemies();
     EnmAlive.assign(40, 0);  // no enemy drawn: only the group moves
@@ -238,6 +252,23 @@ TEST_F(Waves, WaveInitStartsEachTypeAtItsPlaceWithItsCount) {
     ASSERT_TRUE(WaveInit(WAVE_YELLOW));
     WaveReset(WAVE_YELLOW);
     EXPECT_EQ(GroupPos.Y, -400);
+}
+
+TEST_F(Waves, FrameMissingFromTheMasterFileIsReadFromTheDisk) {
+    ScratchDir dir;
+    for (const char* f : {"SAUCER1.PBM", "SAUCER2.PBM", "SAUCER3.PBM"}) fs::copy_file(art_dir() / f, dir.path() / f);
+    InFolder in(dir.path());
+    InitMaster();
+    ASSERT_TRUE(AddMasterFile("SAUCER1.PBM"));
+    ASSERT_TRUE(AddMasterFile("SAUCER3.PBM"));
+    WriteMasterFile("BLIXOR97.DAT");
+    DoneMaster();
+    fs::remove(dir.path() / "SAUCER1.PBM");
+    fs::remove(dir.path() / "SAUCER3.PBM");
+    ASSERT_TRUE(OpenGameMaster());
+    EXPECT_TRUE(WaveInit(WAVE_SAUCER));
+    for (const Sprite& s : EnmBitmaps) EXPECT_EQ(s.size(), 2u + 24 * 16);
+    CloseGameMaster();
 }
 
 TEST_F(Waves, MissingFrameRefusesTheWaveAndNamesTheFile) {

@@ -4,8 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "Stars.h"
 #include "Waves.h"
 #include "X_FileIO.h"
+#include "e2e/program_runner.h"
 #include "X_KeyState.h"
 #include "X_Text.h"
 #include "GameFonts.h"
@@ -146,22 +145,7 @@ protected:
     pc::HeadlessHost* host_ = nullptr;
 };
 
-// A scratch folder that is removed again with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char tmpl[] = "/tmp/planor_game_XXXXXX";
-        if (mkdtemp(tmpl)) path_ = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using ScratchDir = e2e::ScratchDir;
 
 // Runs the test body with the current folder set to dir.
 class InFolder {

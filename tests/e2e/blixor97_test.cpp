@@ -282,12 +282,14 @@ TEST_F(Blixor97, DamagedMasterFileIsReportedAndTheGameReadsItsFilesFromTheDisk) 
 
 TEST_F(Blixor97, MissingShipRefusesTheGameWithAMessageAndReturnsToTheTitle) {
     install(true, false);
-    const e2e::Outcome r = play("wait 30\nkey Enter\nwait 20\nshot refused.png\nkey Space\nwait 20\nkey Enter\nwait 10\nkey Esc\n");
+    const e2e::Outcome r = play("wait 30\nkey Enter\nwait 20\nshot refused.png\nkey Space\nwait 20\nshot title.png\nkey Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find(MASTER_MESSAGE), std::string::npos);
     const e2e::Picture p = shot("refused.png");
     EXPECT_GT(count_rgb(p, game_rgb()[TEXT_WHITE], 0, 92, 320, 108), 0) << "PLAYER.PBM NOT FOUND";
     EXPECT_EQ(count_rgb(p, game_rgb()[BAR_BLUE], 0, 174, 320, 175), 0) << "no play screen";
+    // No game was played, so no end screen: straight back to the title.
+    EXPECT_GT(count_rgb(shot("title.png"), game_rgb()[LIVES_COLOUR], 0, 60, 320, 90), 0);
 }
 
 }  // namespace

@@ -294,7 +294,8 @@ void PlayGame() {
     set_game_palette();
     InstallKeyHandler();
     pc::set_mouse_captured(true);
-    if (PlayerInit()) {
+    const bool played = PlayerInit();
+    if (played) {
         Level = 0;
         Cheated = false;
         CheatMode = false;
@@ -310,5 +311,6 @@ void PlayGame() {
     pc::set_mouse_captured(false);
     RemoveKeyHandler();
     SpeakerOff();
-    HighScores();
+    // Without a ship no game was played: no score to rank.
+    if (played) HighScores();
 }

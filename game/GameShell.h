@@ -37,7 +37,8 @@ void CheckMasterFile();
 // (a frame is missing; the message was shown).
 bool PlayLevel();
 
-// One game from the master-file check to the end screen.
+// One game from the master-file check to the end screen; without
+// PLAYER.PBM it says so and returns before the end screen.
 void PlayGame();
 
 // The messages of the commands.

@@ -304,12 +304,19 @@ TEST_F(Blixor97, DamagedMasterFileIsReportedAndTheGameReadsItsFilesFromTheDisk) 
 
 TEST_F(Blixor97, MissingShipRefusesTheGameWithAMessageAndReturnsToTheTitle) {
     install(true, false);
-    const e2e::Outcome r = play(std::string(TITLE_TO_GAME) + "wait 20\nshot refused.png\nkey Space\n" + SCORES_TO_EXIT);
+    const e2e::Outcome r =
+        play(std::string(TITLE_TO_GAME) + "wait 20\nshot refused.png\nkey Space\nwait 420\nshot title.png\nkey Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find(MASTER_MESSAGE), std::string::npos);
     const e2e::Picture p = shot("refused.png");
     EXPECT_GT(count_rgb(p, game_rgb()[TEXT_WHITE], 0, 92, 320, 108), 0) << "PLAYER.PBM NOT FOUND";
     EXPECT_EQ(count_rgb(p, game_rgb()[BAR_BLUE], 0, 174, 320, 175), 0) << "no play screen";
+    // No game was played, so no end screen: straight back to the title.
+    const e2e::Picture title = shot("title.png");
+    int name_pixels = 0;  // the game's name in large letters
+    for (int y = 12; y < 68; ++y)
+        for (int x = 0; x < 320; ++x) name_pixels += title.loaded() && title.at(x, y) != 0;
+    EXPECT_GT(name_pixels, 3000);
 }
 
 }  // namespace

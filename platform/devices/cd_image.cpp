@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,7 @@ struct QuietStderr {
 std::string shown(const std::string& name) {
     std::string s = name;
     for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        if (std::iscntrl(static_cast<unsigned char>(c))) c = '?';
     return "\"" + s + "\"";
 }
 

@@ -89,7 +89,10 @@ constexpr int32_t SECONDS_PER_MINUTE = 60;
 constexpr uint16_t HEADER_PARAGRAPHS = 2;
 constexpr uint16_t HEADER_ATTRIBUTES = 0xC800;
 constexpr char HEADER_NAME[] = "PCCDROM1";
-constexpr uint16_t HEADER_ATTR_OFF = 4, HEADER_NAME_OFF = 10, HEADER_UNITS_OFF = 21;
+constexpr uint16_t HEADER_NEXT_OFF = 0, HEADER_ATTR_OFF = 4, HEADER_NAME_OFF = 10, HEADER_UNITS_OFF = 21;
+constexpr uint16_t HEADER_LAST_DRIVER = 0xFFFF;
+constexpr uint8_t DOS_INT = 0x21;
+constexpr uint8_t DOS_ALLOCATE = 0x48;
 
 struct Drive {
     std::shared_ptr<CdImage> disc;
@@ -117,7 +120,9 @@ Drive& drv() {
 bool g_env_checked = false;
 
 int32_t redbook_to_lba(uint32_t rb) {
-    const int32_t frame = int32_t(rb & 0xFF), second = int32_t((rb >> 8) & 0xFF), minute = int32_t((rb >> 16) & 0xFF);
+    constexpr uint32_t BYTE_MASK = 0xFF;  // frame, second, minute: one byte each from the low end
+    const int32_t frame = int32_t(rb & BYTE_MASK), second = int32_t((rb >> 8) & BYTE_MASK),
+                  minute = int32_t((rb >> 16) & BYTE_MASK);
     return (minute * SECONDS_PER_MINUTE + second) * FRAMES_PER_SECOND + frame - CD_LEAD_IN_SECTORS;
 }
 
@@ -336,13 +341,13 @@ void multiplex(Regs& r) {
 // Conventional memory for the device header, taken from DOS like a resident driver.
 FarPtr write_device_header() {
     Regs r;
-    r.set_ah(0x48);
+    r.set_ah(DOS_ALLOCATE);
     r.bx = HEADER_PARAGRAPHS;
-    intr(0x21, r);
+    intr(DOS_INT, r);
     if (r.carry()) return {};
     const uint16_t seg = r.ax;
-    poke16(seg, 0, 0xFFFF);
-    poke16(seg, 2, 0xFFFF);
+    poke16(seg, HEADER_NEXT_OFF, HEADER_LAST_DRIVER);  // the next-driver link: none
+    poke16(seg, HEADER_NEXT_OFF + 2, HEADER_LAST_DRIVER);
     poke16(seg, HEADER_ATTR_OFF, HEADER_ATTRIBUTES);
     for (uint16_t i = 0; i < 8; ++i) poke8(seg, uint16_t(HEADER_NAME_OFF + i), uint8_t(HEADER_NAME[i]));
     poke8(seg, HEADER_UNITS_OFF, 1);

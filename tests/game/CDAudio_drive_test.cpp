@@ -232,4 +232,20 @@ TEST(CDTrackSteps, WrapBetweenOneAndTheTrackCount) {
     CD_TrackCount = 0;
 }
 
+// IOCTL input 15 after a stop: the paused bit and where the last play began
+// and was to end.
+TEST_F(CdDriveTest, AudioStatusTellsThePauseAndWhereTheLastPlayBeganAndEnds) {
+    insert(cd_fixture::make_disc(dir, {440, 660}, {75, 150}, Layout::one_bin));
+    ASSERT_EQ(CD_Init(), 2);
+    CD_PlayTrack(2);
+    pc::wait_until(pc::now_ns() + 100 * MS_NS);
+    CD_Stop();
+    uint8_t cb[11] = {15};
+    EXPECT_EQ(CD_IoctlIn(cb, 11) & CD_STATUS_ERROR, 0);
+    EXPECT_EQ(cb[1] & 1, 1);  // paused
+    const RedBookAddr start{cb[3], cb[4], cb[5], 0}, end{cb[7], cb[8], cb[9], 0};
+    EXPECT_EQ(RedBookSectors(start), 150 + 75);
+    EXPECT_EQ(RedBookSectors(end), 150 + 75 + 150);
+}
+
 }  // namespace

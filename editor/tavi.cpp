@@ -1,6 +1,7 @@
 // tavi: the bitmap editor. The program start: the start line, the memory
 // check, the command line, the run of the editor and the farewell.
 //
+// --help and -h answer with the usage text before the machine starts.
 // A mode number outside the mode table (a /m value that is not a number
 // gives 99) never reaches the editor: the program names the number, writes
 // the usage text and ends with EXIT_BAD_MODE, before any mode is set.
@@ -50,6 +51,17 @@ int Tavi() {
     return 0;
 }
 
+// The usage text for --help and -h: the lines of /?, without the empty first one.
+std::string HelpText() {
+    std::string text;
+    const auto lines = UsageLines();
+    for (size_t i = 1; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, Tavi); }
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, HelpText())) return 0;
+    return pc::run_program(argc, argv, Tavi);
+}

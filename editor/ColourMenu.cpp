@@ -2,6 +2,8 @@
 // ColourMenu.h).
 #include "ColourMenu.h"
 
+#include "FilterMenu.h"
+#include "HelpScreen.h"
 #include "PalEdit.h"
 #include "TaviKeys.h"
 #include "TaviShell.h"
@@ -22,6 +24,7 @@ constexpr ID_Typ BTN_16X16 = 51;
 
 void AddColourMenuButtons() {
     const int lh = LineHeight(), x0 = ZoomW + 1;
+    AddFilterButtons();
     AddKeyButton(BTN_MODE, Word(x0), Word(lh + 84), MASK_CLICK, "Mode", "M");
     // "Edit" follows the place of the undo button of the filters' row.
     AddKeyButton(BTN_EDIT, Word(x0 + TextWidth("Undo") + 6), Word(2 * lh + 90), MASK_CLICK, "Edit", "E");
@@ -63,9 +66,14 @@ void ColourMenu() {
                 AddColourMenuButtons();
                 break;
             case KEY_EXTENDED:
-                if (GetKey() == SCAN_F1) ShowMessage("The help pages are not in this build yet.");
+                if (GetKey() == SCAN_F1) {
+                    ShowHelp(HELP_COLOUR_MENU);
+                    RestoreMainScreen();
+                    MenuEnter();
+                    AddColourMenuButtons();
+                }
                 break;
-            default: break;
+            default: FilterKey(key); break;
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Clipboard.h"
+#include "HelpScreen.h"
 #include "PicFiles.h"
 #include "Planor.h"
 #include "TaviKeys.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr int COLOURS = 256;
+constexpr Word PAGE_MOUSE_MARGIN = 4;  // the mouse window reaches 4 pixels beyond the screen
 constexpr double START_DISTANCE = 500.0;
 constexpr int MAX_VALUE = 63;
 constexpr int GRAYS = 6;
@@ -314,9 +317,15 @@ void Match() {
     PushKeys(std::string(1, char(KEY_ESC)));
 }
 
-void HelpNotYet() {
-    ClearPromptArea();
-    OutTextShadow(5, int16_t(g.Y0 + 7), Gray5, Gray2, "The help pages are not in this build yet.");
+// Help page 2; the DAC shows the palette as it was before editing until the
+// next change.
+void PageHelp() {
+    ShowHelp(HELP_PALETTE_EDITOR);
+    x_set_mode(ScreenMode, EDITOR_SCREEN_WIDTH);
+    x_clear_vram();
+    DrawPage();
+    SetMouseWindow(0, 0, Word(GetMaxX + PAGE_MOUSE_MARGIN), Word(GetMaxY + PAGE_MOUSE_MARGIN));
+    SetPalette(EdPalette.data(), COLOURS, 0, false);
 }
 
 // Acts on one key; false when the key leaves the page.
@@ -324,7 +333,7 @@ bool PageKey(uint8_t key) {
     switch (key) {
         case KEY_EXTENDED: {
             const uint8_t scan = GetKey();
-            if (scan == SCAN_F1 && !Grid16()) HelpNotYet();
+            if (scan == SCAN_F1 && !Grid16()) PageHelp();
             else ArrowKey(scan);
             return true;
         }
@@ -347,9 +356,12 @@ bool PageKey(uint8_t key) {
             break;
         }
         case 'M': case 'm': Match(); break;
-        // The clipboard is remapped here too once it exists; until then the
-        // picture is matched and the page left.
-        case 'A': case 'a': PushKeys(std::string("M") + char(KEY_ESC)); break;
+        // The clipboard is remapped from the colours it was made in; Match
+        // then remaps the picture and leaves the page.
+        case 'A': case 'a':
+            ClipRemap(EdPalette, g.EditPal);
+            PushKeys(std::string("M") + char(KEY_ESC));
+            break;
         case 'L': case 'l': LoadPrompt(); DrawPage(); break;
         case 'S': case 's': SavePrompt(); break;
         case 'D': case 'd': DirPrompt(); break;

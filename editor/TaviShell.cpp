@@ -6,12 +6,16 @@
 #include <cctype>
 #include <map>
 
+#include "Clipboard.h"
 #include "ColourMenu.h"
+#include "HelpScreen.h"
 #include "PalEdit.h"
 #include "PicFiles.h"
 #include "Planor.h"
 #include "TaviKeys.h"
 #include "TaviState.h"
+#include "TempFiles.h"
+#include "ToolsMenu.h"
 #include "X_Box.h"
 #include "X_Break.h"
 #include "X_FileIO.h"
@@ -167,7 +171,10 @@ void DispatchExtended(uint8_t scan) {
             PalDisplay = Byte(1 - PalDisplay);
             DrawPaletteStrip();
             break;
-        case SCAN_F1: ShowMessage("The help pages are not in this build yet."); break;
+        case SCAN_F1:
+            ShowHelp(HELP_MAIN);
+            RestoreMainScreen();
+            break;
         default: break;
     }
 }
@@ -298,7 +305,7 @@ void DispatchMainKey(uint8_t key) {
         case 'L': LoadSaveDialog(true); break;
         case 'P': ColourMenu(); break;
         case 'S': LoadSaveDialog(false); break;
-        case 'T': ShowMessage("The tools menu is not in this build yet."); break;
+        case 'T': ToolsMenu(); break;
         case KEY_EXTENDED: DispatchExtended(GetKey()); break;
         default: break;
     }
@@ -354,6 +361,7 @@ bool OpenEditor(Byte Mode, const std::string& Name) {
     SetMouseWindow(0, 0, Word(W() + MOUSE_MARGIN), Word(H() + MOUSE_MARGIN));
     ButtonMissed = Beep;
     SetStartView();
+    ClipInit();
     BuildScreen();
     if (UpStr(Name) == ForceExt(Name, "PBM"))
         PushKeys(std::string(1, char(KEY_BACKSPACE)) + "LP" + char(KEY_ENTER));
@@ -361,6 +369,10 @@ bool OpenEditor(Byte Mode, const std::string& Name) {
 }
 
 void CloseEditor() {
+    // Only the Get tool's temporary files of this run; a user's own
+    // TEMP001.PBM stays.
+    DeleteTempFiles();
+    ClipInit();
     KillKeyButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
     MyMouseDone();
     x_text_mode();

@@ -51,15 +51,15 @@ int Tavi() {
     return 0;
 }
 
-// The usage text for --help and -h: the lines of /?, without the empty first one.
+}  // namespace
+
+// The usage text for --help and -h, without its leading empty line.
 std::string HelpText() {
     std::string text;
-    const auto lines = UsageLines();
-    for (size_t i = 1; i < lines.size(); ++i) text += lines[i] + "\n";
+    for (const auto& l : UsageLines())
+        if (!text.empty() || !l.empty()) text += l + "\n";
     return text;
 }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (pc::answer_help(argc, argv, HelpText())) return 0;

@@ -21,6 +21,7 @@
 // prompt or an I/O error while writing.
 #include <array>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -73,7 +74,8 @@ std::string read_answer() {
     return line;
 }
 
-// The whole text as a decimal number (surrounding blanks allowed).
+// The whole text as a decimal number (surrounding blanks allowed); a number
+// too long for a long is held as the nearest long, so it stays out of range.
 std::optional<long> as_number(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return std::nullopt;
@@ -83,7 +85,10 @@ std::optional<long> as_number(const std::string& text) {
     if (*begin == '+') ++begin;
     long value = 0;
     const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+    if (ptr != end || begin == end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        return *begin == '-' ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+    if (ec != std::errc()) return std::nullopt;
     return value;
 }
 

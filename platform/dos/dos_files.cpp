@@ -162,16 +162,29 @@ DosError replacement_target(const std::string& host, std::string& final_path,
     return DosError::ok;
 }
 
-// Creates a new, unique temporary beside final_path; -1 with errno on failure.
-int create_temp(const std::string& final_path, std::string& temp_path) {
+// Creates a new, unique temporary beside final_path and records it in the
+// pending table (before it exists, so that no signal can come between the
+// two); -1 with errno on failure.
+int create_temp(const std::string& final_path, Replacement& r) {
     static unsigned sequence = 0;
     const std::string dir = final_path.substr(0, final_path.rfind('/'));
     for (int i = 0; i < TEMP_NAME_TRIES; ++i) {
-        temp_path = dir + TEMP_PREFIX + std::to_string(getpid()) + "-" +
-                    std::to_string(++sequence) + ".tmp";
-        const int fd = ::open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+        r.temp_path = dir + TEMP_PREFIX + std::to_string(getpid()) + "-" +
+                      std::to_string(++sequence) + ".tmp";
+        r.pending_slot = pending_add(r.temp_path);
+        if (r.pending_slot < 0) {
+            errno = EMFILE;
+            return -1;
+        }
+        const int fd = ::open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                               NEW_FILE_MODE);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        const int err = errno;
+        pending_forget(r.pending_slot);
+        if (err != EEXIST) {
+            errno = err;
+            return -1;
+        }
     }
     errno = EEXIST;
     return -1;
@@ -258,16 +271,10 @@ DosError dos_create(const std::string& name, DosHandle& handle) {
     Replacement r;
     std::optional<mode_t> old_mode;
     if (DosError e = replacement_target(host, r.final_path, old_mode); e != DosError::ok) return e;
-    const int fd = create_temp(r.final_path, r.temp_path);
+    const int fd = create_temp(r.final_path, r);
     if (fd < 0) return from_errno(errno);
     // The new file keeps the old one's permissions, as writing over it would.
     if (old_mode) (void)::fchmod(fd, *old_mode);
-    r.pending_slot = pending_add(r.temp_path);
-    if (r.pending_slot < 0) {
-        ::close(fd);
-        ::unlink(r.temp_path.c_str());
-        return DosError::too_many_open_files;
-    }
     const std::string temp = r.temp_path;
     const int slot = r.pending_slot;
     const DosError e = add_handle(fd, handle, std::move(r));

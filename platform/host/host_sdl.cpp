@@ -125,7 +125,6 @@ private:
     DisplaySize asked_{};        // the size the host last gave the window
     bool user_sized_ = false;    // the user resized the window: keep that size
     SDL_Texture* sharp_ = nullptr;  // sharp scaling's whole-factor step
-    Factors sharp_factors_{};
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
@@ -600,7 +599,7 @@ std::unique_ptr<Host> make_sdl_host(std::string* why, bool visible_only) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (visible_only && invisible_driver(driver)) {
-        if (why) *why = std::string("SDL's only video driver is \"") + driver + "\", which shows nothing";
+        if (why) *why = std::string("no display: SDL could start only its \"") + driver + "\" driver, which shows nothing";
         SDL_Quit();
         return nullptr;
     }

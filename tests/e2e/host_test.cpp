@@ -5,6 +5,8 @@
 // lowered to the desktop, and the run ending when the display goes away.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <fstream>
 
@@ -103,6 +105,27 @@ TEST(HeadlessRun, AScriptPathThatIsAFolderOrTooLongAWaitStopsTheRunWithFileAndLi
         << wait.err;
 }
 
+TEST(HeadlessRun, ASoundFileThatCannotGrowIsSaidOnceAndItsHeaderMatchesWhatIsInIt) {
+    e2e::ScratchDir dir;
+    const fs::path wav = dir.path() / "out.wav";
+    // A file-size limit of 100 blocks of 512 bytes stands for a full disk (the
+    // signal it sends is ignored, as a full disk sends none).
+    const std::string cmd = "cd " + e2e::quote(dir.path().string()) + " && trap '' XFSZ && ulimit -f 100 && echo 8 | env " +
+                            "PLANOR_HOST=headless PLANOR_AUDIO_OUT=" + e2e::quote(wav.string()) + " " +
+                            e2e::quote(std::string(PLANOR_BIN_DIR) + "/modeshow") + " >/dev/null 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), EXIT_NO_MORE_INPUT);  // the program went on to its end
+    const std::string err = e2e::read_file(dir.path() / "err.txt");
+    const std::string says = "planor: PLANOR_AUDIO_OUT=" + wav.string() + ": cannot write the sound file (File too large): it ends after ";
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+    EXPECT_EQ(err.find(says), err.rfind(says)) << "said more than once: " << err;
+    pc::WavData w;
+    ASSERT_TRUE(pc::read_wav(wav.string(), w));
+    EXPECT_EQ(fs::file_size(wav), 44 + 2 * w.samples.size());
+    EXPECT_LE(fs::file_size(wav), 100u * 512);
+}
+
 // --- in a private X server ---
 
 namespace {
@@ -156,6 +179,8 @@ TEST_F(InXServer, WindowSizeFollowsTheModeTheScalingAndTheDesktop) {
             EXPECT_EQ(size->first, c.w);
             EXPECT_EQ(size->second, c.h);
             EXPECT_EQ(err(), "");
+            p->kill_now();
+            ASSERT_TRUE(x.wait_gone("modeshow", 5s));
         }
     }
 }
@@ -174,6 +199,7 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
               std::string::npos)
         << err();
     p->kill_now();
+    ASSERT_TRUE(x.wait_gone("modeshow", 5s));
     struct Bad {
         const char* value;
         int w, h;
@@ -192,6 +218,8 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
         EXPECT_EQ(s->first, b.w);
         EXPECT_EQ(s->second, b.h);
         EXPECT_NE(err().find(std::string("planor: ") + b.says), std::string::npos) << err();
+        q->kill_now();
+        ASSERT_TRUE(x.wait_gone("modeshow", 5s));
     }
 }
 

@@ -233,9 +233,24 @@ TEST_F(Pageconv, ClosedInputAtAnyQuestionEndsWithoutConverting) {
 }
 
 TEST_F(Pageconv, ANumberTooLargeForTheModeIsARangeError) {
-    const e2e::Outcome r = run({}, "300\n");
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_NE(r.err.find("range check error: 300"), std::string::npos) << r.err;
+    for (const std::string n : {"300", "99999999999999999999999", "-99999999999999999999999"}) {
+        const e2e::Outcome r = run({}, n + "\n");
+        EXPECT_EQ(r.exit_code, 3) << n;
+        EXPECT_EQ(r.err, "pageconv: range check error: " + n + "\n");
+    }
+}
+
+// The extension belongs to the last component: a dot in a folder's name
+// neither cuts the name nor leads to another file.
+TEST_F(Pageconv, APathThroughAFolderWithADotConvertsTheFileInThatFolder) {
+    fs::create_directory(dir_.path() / "a.b");
+    fs::copy_file(FIXTURE, dir_.path() / "a.b" / "pic.gif");
+    fs::copy_file(FIXTURE, dir_.path() / "A.GIF");
+    const e2e::Outcome r = run({"3", "400", "a.b/pic"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, TITLE + "Saved as <A.B/PIC.SCR> with 400x90 pixel + local palette.\n");
+    expect_scr_of_picture(dir_.path() / "a.b" / "PIC.SCR", 100);
+    EXPECT_FALSE(fs::exists(dir_.path() / "A.SCR"));
 }
 
 TEST_F(Pageconv, AFileThatIsNoGifIsReportedAndNothingIsSaved) {

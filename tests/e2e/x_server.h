@@ -84,7 +84,7 @@ public:
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
         server_.emplace("exec Xvfb :" + std::to_string(number_) + " -screen 0 " + screen +
                         " -nolisten tcp >/dev/null 2>&1");
-        for (int i = 0; i < 500 && !up_; ++i) {
+        for (int i = 0; i < 1500 && !up_; ++i) {  // up to 15 s on a busy machine
             up_ = std::filesystem::exists(socket_file()) &&
                   !command_output("DISPLAY=" + display() + " xwininfo -root 2>/dev/null").empty();
             if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -129,6 +129,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return seen;
+    }
+
+    // Waits until no window titled `title` is left (a killed client's
+    // windows go a moment after it); false if one still is.
+    bool wait_gone(const std::string& title, std::chrono::milliseconds limit) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (window_size(title)) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
     }
 
 private:

@@ -123,4 +123,14 @@ TEST(TaviSession, PaintedCellsAreSavedToThePcx) {
     EXPECT_EQ(std::vector<uint8_t>(pcx.begin() + 130, pcx.begin() + 136), row1);
 }
 
+// A name that cannot be written ends the run with the run-time error
+// report: text mode, one line naming the file, a non-zero exit code.
+TEST(TaviSession, ANameThatCannotBeWrittenEndsWithTheRunTimeErrorReport) {
+    e2e::ScratchDir dir;
+    const auto r = run_tavi(dir, {}, "wait 40\nkey S\nkey X\ntype \"nodir\\\\pic\"\nkey Enter\nwait 5\nkey Esc\n");
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_NE(r.err.find("NODIR\\PIC.PCX"), std::string::npos) << r.err;
+    EXPECT_FALSE(has_line(r.out, END_LINE));
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include "PicFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +150,55 @@ TEST_F(PictureFiles, IbmSaveWritesARunLengthBitmapThatDrawsThePicture) {
     PutIBM(0, 0, ibm);
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 5; ++y) ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << x << "," << y;
+}
+
+// Limits the size of every file this process writes while alive (a full disk).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_xfsz_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*old_xfsz_)(int) = nullptr;
+};
+
+// A save that fails on a full disk ends in the run-time error (IoError) and
+// the file it would have replaced is still the old one.
+TEST_F(PictureFiles, AFailedSaveKeepsTheOldFile) {
+    paint(252, 100, pattern);
+    const std::string old = "old picture";
+    struct Case {
+        PicFormat format;
+        const char* name;
+    };
+    for (const Case c : {Case{PicFormat::Pbm, "OLD.PBM"}, Case{PicFormat::Pcx, "OLD.PCX"}, Case{PicFormat::Ibm, "OLD.IBM"}}) {
+        std::ofstream(c.name, std::ios::binary) << old;
+        FileName = c.name;
+        {
+            FileSizeLimit full(2048);
+            EXPECT_THROW(RunPicturePath(c.format, false), pc::IoError) << c.name;
+        }
+        const Bytes kept = read_file(c.name);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), old) << c.name;
+    }
+    std::ofstream("OLD.PAL", std::ios::binary) << old;
+    PalFileName = "OLD.PAL";
+    {
+        FileSizeLimit full(512);
+        EXPECT_THROW(SavePalFile(EdPalette), pc::IoError);
+    }
+    const Bytes kept = read_file("OLD.PAL");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
 }
 
 // --- pictures exchanged with ImageMagick ---------------------------------------

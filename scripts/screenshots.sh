@@ -34,4 +34,6 @@ shoot bmbench '' "wait 30\nshot bmbench.png\n$keys"
 shoot flipshow '' "wait 150\nshot flipshow.png\n$keys"
 cp "$root/tests/e2e/fixtures/pageconv_plasma150x90.gif" "$work/plasma.gif"
 shoot pageconv '' 'wait 10\nshot pageconv.png\nkey Space\n' 1 320 plasma
+# tavi: the plasma GIF loaded (L, G, the name), a colour picked in the strip.
+shoot tavi '' 'wait 40\nkey L\nkey G\ntype "plasma"\nkey Enter\nwait 30\nclick left 268 45\nwait 3\nmove 150 120\nwait 3\nshot tavi.png\nkey Esc\n'
 echo "written to $out"

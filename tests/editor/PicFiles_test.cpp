@@ -5,9 +5,6 @@
 #include "PicFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "TaviKeys.h"
 #include "X_Bitmap.h"
 #include "editor_fixture.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -152,25 +150,6 @@ TEST_F(PictureFiles, IbmSaveWritesARunLengthBitmapThatDrawsThePicture) {
         for (int y = 0; y < 5; ++y) ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << x << "," << y;
 }
 
-// Limits the size of every file this process writes while alive (a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_xfsz_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*old_xfsz_)(int) = nullptr;
-};
 
 // A save that fails on a full disk ends in the run-time error (IoError) and
 // the file it would have replaced is still the old one.

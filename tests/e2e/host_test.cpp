@@ -223,6 +223,24 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
     }
 }
 
+TEST_F(InXServer, APersonAtTheTerminalIsToldThatTheKeysGoToTheWindow) {
+    e2e::XServer x(1280, 1024);
+    if (!x.installed()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    if (e2e::command_output("command -v script").empty()) GTEST_SKIP() << "script (util-linux) is not installed";
+    ASSERT_TRUE(x.ok());
+    // script(1) gives modeshow a terminal; the empty answer leads to the
+    // refusal, which waits for a key in the window.
+    std::ofstream(dir_.path() / "answer.txt") << "\n";
+    const std::string inner = "env PLANOR_HOST=sdl SDL_AUDIODRIVER=dummy DISPLAY=" + x.display() + " " +
+                              e2e::quote(std::string(PLANOR_BIN_DIR) + "/modeshow") + " 2>err.txt";
+    e2e::Child p("cd " + e2e::quote(dir_.path().string()) + " && script -qec " + e2e::quote(inner) +
+                 " /dev/null <answer.txt >/dev/null");
+    ASSERT_TRUE(x.wait_window("modeshow", 1088, 816, 10s));
+    // The line follows the window's creation closely, not before it.
+    for (int i = 0; i < 500 && err().empty(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(err(), "planor: the keys go to the modeshow window now; keys typed here are not read\n");
+}
+
 TEST_F(InXServer, TheDisplayGoingAwayEndsTheRunAtOnceWithTheSoundFileClosed) {
     e2e::XServer x(1280, 1024);
     if (!x.installed()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";

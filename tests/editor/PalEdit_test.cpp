@@ -209,4 +209,12 @@ TEST_F(PalettePage, ResetRestoresTheDefaultPaletteAndMenuColours) {
     EXPECT_EQ(Gray2, 253);
 }
 
+TEST_F(PalettePage, MenuColourButtonsTakeThePickedColourUnlessCancelled) {
+    // 3: "Which Color ?"; two steps right from colour 0, Enter.
+    page(std::string("3") + ext(SCAN_RIGHT) + ext(SCAN_RIGHT) + char(KEY_ENTER));
+    EXPECT_EQ(Gray3, 2);
+    page(std::string("5") + ext(SCAN_RIGHT) + char(KEY_ESC));
+    EXPECT_EQ(Gray5, 255) << "Esc keeps the colour";
+}
+
 }  // namespace

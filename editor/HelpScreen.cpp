@@ -23,6 +23,7 @@ constexpr int TILE_COLOURS = HELP_TILE * HELP_TILE;  // colours 1..225
 constexpr Word ANIMATED_ENTRIES = TILE_COLOURS + 1;  // DAC entries 0..225
 constexpr int GREY_FIRST = 250, GREY_STEP = 12;
 constexpr Byte TEXT_COLOUR = 255, TEXT_SHADOW = 253;
+constexpr int SHADOW_OFFSET = 1;  // the shadow lies one pixel right of the text
 constexpr int16_t TEXT_X = 5, TITLE_Y = 5, FIRST_LINE_Y = 30;
 constexpr Word TITLE_WIDTH = 350;
 constexpr int CHANNELS = 3;
@@ -70,7 +71,8 @@ void DrawHelpText(int page) {
     OutTextShadow(TEXT_X, TITLE_Y, TEXT_COLOUR, TEXT_SHADOW, CenterPad(HelpTitle(), TITLE_WIDTH));
     int16_t y = FIRST_LINE_Y;
     for (const std::string& s : HelpPage(page)) {
-        if (!s.empty()) OutTextShadow(TEXT_X, y, TEXT_COLOUR, TEXT_SHADOW, s);
+        if (!s.empty())
+            OutTextShadow(TEXT_X, y, TEXT_COLOUR, TEXT_SHADOW, FitHelpLine(s, GetMaxX - TEXT_X - SHADOW_OFFSET));
         y = int16_t(y + LineHeight());
     }
     OutTextShadow(1, int16_t(GetMaxY - LineHeight() - 2), TEXT_COLOUR, TEXT_SHADOW,

@@ -100,6 +100,15 @@ std::string HelpMemoryLine(int32_t free_bytes) {
            " Bytes.";
 }
 
+std::string FitHelpLine(const std::string& line, int max_width) {
+    std::string s = line;
+    // The padding is the first run of two or more spaces.
+    const size_t gap = s.find("  ");
+    if (gap == std::string::npos) return s;
+    while (TextWidth(s) > max_width && s[gap + 1] == ' ') s.erase(gap, 1);
+    return s;
+}
+
 std::string HelpTitle() { return "Tavi 0.3a -  Bitmap Editor for mode X  (planor edition)"; }
 
 HelpPath MakeHelpPath(int period) {

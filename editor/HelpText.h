@@ -22,6 +22,10 @@ const std::vector<std::string>& HelpLines();
 std::vector<std::string> HelpPage(int page);
 // "Memory free : " m div 1000 "." m mod 1000 " Bytes."
 std::string HelpMemoryLine(int32_t free_bytes);
+// The line as drawn in max_width pixels of the current font: when it is too
+// wide, the spaces between its name and its description shrink (to one at
+// least), so the description is never cut; a line that fits is unchanged.
+std::string FitHelpLine(const std::string& line, int max_width);
 // The title line's text, before centring.
 std::string HelpTitle();
 

@@ -3,6 +3,11 @@
 // black, and the key that ended the help not reaching the caller.
 #include "HelpScreen.h"
 
+#include "HelpText.h"
+#include "Planor.h"
+#include "TaviShell.h"
+#include "X_Text.h"
+
 #include <array>
 #include <cstdint>
 
@@ -66,6 +71,33 @@ TEST_F(HelpScreenTest, AnimatesOneChannelOfTheTilesThroughTheDacAloneAndEatsTheK
             }
         }
     for (int i : {1, 100, 225, 255}) EXPECT_EQ(pc::inspect::dac(uint8_t(i)), (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
+// The words of a line with every run of spaces made one space.
+std::string words(const std::string& s) {
+    std::string w;
+    for (char c : s)
+        if (c != ' ' || (!w.empty() && w.back() != ' ')) w += c;
+    return w;
+}
+
+// The help's own screen is 360 pixels wide; a line drawn at x = 5 with its
+// one-pixel shadow must end inside it, or the description is cut. Fitting
+// only takes padding out, never a word.
+TEST_F(HelpScreenTest, EveryLineOfEveryPageFitsTheHelpScreenWithAllItsWords) {
+    ASSERT_NE(x_set_mode(3, 416), 0xFFFF);
+    SelectFont();
+    constexpr int TEXT_X = 5, SHADOW = 1;
+    for (int page = 0; page < HELP_PAGES; ++page)
+        for (const std::string& line : HelpPage(page)) {
+            const std::string drawn = FitHelpLine(line, GetMaxX - TEXT_X - SHADOW);
+            EXPECT_LE(TEXT_X + TextWidth(drawn) + SHADOW, GetMaxX) << "page " << page << ": " << line;
+            EXPECT_EQ(words(drawn), words(line));
+            if (TEXT_X + TextWidth(line) + SHADOW <= GetMaxX) {
+                EXPECT_EQ(drawn, line);
+            }
+        }
+    EXPECT_LE(TEXT_X + TextWidth(CenterPad(HelpTitle(), 350)), GetMaxX);
 }
 
 }  // namespace

@@ -266,7 +266,13 @@ void ModeTool() {
         AddToolsButtons();
         ShowMessage("Mode " + IntStr(m) + " (" + IntStr(mw) + "x" + IntStr(mh) + ") selected.");
     } else {
-        DrawZoom();
+        DrawZoom();  // repaints what the menu covered in the window
+        // With a large font the menu reaches below the window, over the
+        // title line and the message area: those are drawn again.
+        if (menu.y2 >= ZoomH) {
+            box(0, ZoomH, Word(ZoomW - 1), H(), 0);
+            DrawTitleLine();
+        }
     }
     Kill_Menu(menu);
 }

@@ -34,6 +34,15 @@ bool shows_message(const std::string& s) {
     return message_area() == now;
 }
 
+// The pixels below the zoom window and left of the preview: the title line
+// and the message area, where menus and dialogs draw over.
+std::vector<uint8_t> below_zoom_window() {
+    std::vector<uint8_t> v;
+    for (int y = ZoomH; y < GetMaxY; ++y)
+        for (int x = 0; x < ZoomW - 1; ++x) v.push_back(editor_test::pixel(x, y));
+    return v;
+}
+
 const std::string ESC(1, char(KEY_ESC));
 const std::string ENTER(1, char(KEY_ENTER));
 const std::string BACKSPACE(1, char(KEY_BACKSPACE));
@@ -94,6 +103,17 @@ TEST_F(ToolsMenuTest, ModeEntryBSetsMode1WithItsMessageAndKeepsThePicture) {
     EXPECT_EQ(editor_test::pixel(3 * Zoom, 4 * Zoom), 7);  // the cell is drawn again
     main_keys("TM" + ESC + ESC);
     EXPECT_EQ(ScreenMode, 1);
+}
+
+TEST_F(ToolsMenuTest, CancelledModeMenuAndSoftDialogLeaveNothingBelowTheZoomWindow) {
+    main_keys("T" + ESC);
+    const std::vector<uint8_t> main_screen = below_zoom_window();
+    // In mode 0 the fourteen entries of the Mode menu reach below the window.
+    main_keys("TM" + ESC + ESC);
+    EXPECT_EQ(below_zoom_window(), main_screen) << "Mode menu";
+    main_keys("TS" + ESC + ESC);
+    EXPECT_EQ(below_zoom_window(), main_screen) << "Soft dialog";
+    EXPECT_EQ(editor_test::pixel(ZoomW - 1, GetMaxY - 1), Gray1) << "the preview's frame";
 }
 
 TEST_F(ToolsMenuTest, GetCancelledAtACornerOrWithAnEmptyNameSavesNothing) {

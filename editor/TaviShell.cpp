@@ -103,7 +103,9 @@ void AddMainButtons() {
     const auto at = [](int v) { return Word(v); };
     AddKeyButton(BTN_LEFT, at(zw + 1), at(lh + 81), MASK_LEFT_REPEAT, l.left, "4");
     AddKeyButton(BTN_HOME, at(zw + 1), at(lh + 81), MASK_RIGHT_REPEAT, l.left, ExtendedKey(SCAN_HOME));
-    const int rx = w - TextWidth(l.right) - 2;
+    // One pixel left of W - width - 2, so that the button's right edge is the
+    // screen's last column rather than the first one past it.
+    const int rx = w - TextWidth(l.right) - 3;
     AddKeyButton(BTN_RIGHT, at(rx), at(lh + 82), MASK_LEFT_REPEAT, l.right, "6");
     AddKeyButton(BTN_END, at(rx), at(lh + 82), MASK_RIGHT_REPEAT, l.right, ExtendedKey(SCAN_END));
     const int ux = (a - TextWidth(l.up)) / 2 + b;

@@ -64,7 +64,7 @@ TEST_P(EveryModeScreen, FontLabelsGeometryAndStartSizeFollowTheScreen) {
         Button_Rec rec;
         Get_Button(id, rec);
         EXPECT_GE(rec.x1, ZoomW) << id;
-        EXPECT_LE(rec.x2, GetMaxX) << id;
+        EXPECT_LT(rec.x2, GetMaxX) << id << ": its right edge on the screen";
         EXPECT_LT(rec.y2, ZoomH) << id;
     }
 }

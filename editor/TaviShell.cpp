@@ -231,8 +231,11 @@ void ShowMessage(const std::string& s) {
     // The message area is x 0 to ZoomW - 2 and down to the last row, both
     // included (a prompt's panel on these lines reaches the last row).
     box(0, Word(ZoomH + lh + 2), Word(ZoomW - 1), Word(H()), 0);
+    // Cut so that the text and its shadow, drawn from x = 1, end in the
+    // message area's last column (ZoomW - 2): the preview's frame starts
+    // right of it.
     std::string t = s;
-    while (!t.empty() && TextWidth(t) > ZoomW) t.pop_back();
+    while (!t.empty() && TextWidth(t) > ZoomW - 2) t.pop_back();
     if (!t.empty()) OutTextShadow(1, int16_t(H() - lh - 3), Gray5, Gray2, t);
 }
 

@@ -177,7 +177,7 @@ void FillTool() {
     wait_release();
     switch (result) {
         case FillResult::done: ShowMessage(""); break;
-        case FillResult::stack_full: ShowMessage("Fill stopped: the area is too large for the fill stack."); break;
+        case FillResult::stack_full: ShowMessage("Fill stopped: the area is too large."); break;
         case FillResult::no_memory: ShowMessage("No memory for the fill stack."); break;
     }
     redraw_picture();

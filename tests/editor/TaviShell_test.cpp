@@ -78,16 +78,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, EveryModeScreen,
 
 class Shell : public EditorMachine {};
 
-TEST_F(Shell, MessageLineCutsTheTextToTheZoomWindowsWidth) {
+TEST_F(Shell, MessageLineCutsTheTextAndItsShadowToTheMessageArea) {
     const std::string longer(200, 'W');
     ShowMessage(longer);
     const int y = GetMaxY - LineHeight() - 3;
     int rightmost = -1;
     for (int x = 0; x < GetMaxX; ++x)
         for (int r = 0; r < LineHeight(); ++r)
-            if (pixel(x, y + r) == Gray5) rightmost = std::max(rightmost, x);
+            if (pixel(x, y + r) == Gray5 || pixel(x, y + r) == Gray2) rightmost = std::max(rightmost, x);
     EXPECT_GT(rightmost, ZoomW - 20);
-    EXPECT_LE(rightmost, ZoomW) << "nothing beyond the zoom window's width";
+    EXPECT_LE(rightmost, ZoomW - 2) << "nothing beyond the message area";
+    for (int r = 0; r < LineHeight(); ++r) EXPECT_EQ(pixel(ZoomW - 1, y + r), Gray1) << "the preview's frame";
     ShowMessage("");
     for (int x = 0; x < ZoomW - 1; x += 3) ASSERT_EQ(pixel(x, y + 2), 0) << x;
 }

@@ -27,8 +27,10 @@ std::vector<uint8_t> message_area() {
     return v;
 }
 
-// Whether the message area shows exactly the message s.
+// Whether the message area shows exactly the message s, and all of it: a
+// message wider than the line would be cut.
 bool shows_message(const std::string& s) {
+    if (TextWidth(s) > ZoomW - 2) return false;
     const std::vector<uint8_t> now = message_area();
     ShowMessage(s);
     return message_area() == now;
@@ -77,7 +79,7 @@ TEST_F(ToolsMenuTest, FillOfTheLargestAreaStopsAtTheFullStackAndSaysSo) {
     EdBitmap[1] = ED_MAX_HEIGHT;
     CurColor = 9;
     main_keys("TF" + ENTER + ESC);
-    EXPECT_TRUE(shows_message("Fill stopped: the area is too large for the fill stack."));
+    EXPECT_TRUE(shows_message("Fill stopped: the area is too large."));
     int filled = 0;
     for (int x = 0; x < ED_SIDE; ++x)
         for (int y = 0; y < ED_SIDE; ++y) filled += EdPixel(x, y) == 9;

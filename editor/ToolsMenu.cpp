@@ -46,8 +46,11 @@ Word W() { return GetMaxX; }
 Word H() { return GetMaxY; }
 int LH() { return LineHeight(); }
 
-std::string size_message() {
-    return "Bitmap-Size is (" + IntStr(EdWidth()) + "," + IntStr(EdHeight()) + ")";
+// The size after an entry; a typed number outside 1 to 251 is refused, and
+// the message says so before the unchanged size.
+std::string size_message(bool refused = false) {
+    return std::string(refused ? "Refused (1-251): " : "") + "Bitmap-Size is (" + IntStr(EdWidth()) + "," +
+           IntStr(EdHeight()) + ")";
 }
 
 // One button of a row; x moves on by the label's width and the gap.
@@ -83,18 +86,20 @@ void width_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(1, 5, int16_t(ZoomW - 16), 1, 3, 3, int16_t(ZoomW - 18),
                                  "X-Size for Bitmap (mod 4) : ", EdWidth());
+    const bool refused = L != EdWidth() && !SizeEntryFits(L);
     EdBitmap[0] = Byte(WidthFromEntry(L, EdWidth()));
     DrawBorder(Gray2);
-    ShowMessage(size_message());
+    ShowMessage(size_message(refused));
 }
 
 void height_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(8, 6, int16_t(ZoomW - 16), 2, 10, 4, int16_t(ZoomW - 20),
                                  "Y-Size for Bitmap : ", EdHeight());
+    const bool refused = L != EdHeight() && !SizeEntryFits(L);
     EdBitmap[1] = Byte(HeightFromEntry(L, EdHeight()));
     DrawBorder(Gray2);
-    ShowMessage(size_message());
+    ShowMessage(size_message(refused));
 }
 
 // Waits until the mouse buttons are up, so that the click that chose a cell

@@ -56,9 +56,19 @@ TEST_F(ToolsMenuTest, WidthEntryFiveGivesEightAnd252IsRefused) {
     EXPECT_EQ(EdWidth(), 8);
     main_keys("TX" + BACKSPACE + "252" + ENTER + ESC);
     EXPECT_EQ(EdWidth(), 8);
-    EXPECT_TRUE(shows_message("Bitmap-Size is (8,25)"));
+    EXPECT_TRUE(shows_message("Refused (1-251): Bitmap-Size is (8,25)"));
     main_keys("TY" + BACKSPACE + "251" + ENTER + ESC);
     EXPECT_EQ(EdHeight(), 251);
+    EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
+    // Out of range, and too large for a 32-bit number: the size stays.
+    for (const std::string typed : {"0", "-3", "99999999999"}) {
+        main_keys("TY" + BACKSPACE + BACKSPACE + BACKSPACE + typed + ENTER + ESC);
+        EXPECT_EQ(EdHeight(), 251) << typed;
+        EXPECT_TRUE(shows_message("Refused (1-251): Bitmap-Size is (8,251)")) << typed;
+    }
+    // Enter on the proposed size says nothing of a refusal.
+    main_keys("TY" + ENTER + ESC);
+    EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
 }
 
 TEST_F(ToolsMenuTest, RotMinus90TurnsBy270And720IsNoAngle) {

@@ -69,10 +69,16 @@ bool help_ends() { return KeysPressed() || ButtonStatus != 0; }
 
 void DrawHelpText(int page) {
     OutTextShadow(TEXT_X, TITLE_Y, TEXT_COLOUR, TEXT_SHADOW, CenterPad(HelpTitle(), TITLE_WIDTH));
+    // The descriptions start in one pixel column (the font is proportional,
+    // so the spaces of the table align them only roughly).
+    const std::vector<std::string> lines = HelpPage(page);
+    const int column = HelpTextColumn(lines, TEXT_X, GetMaxX - SHADOW_OFFSET);
     int16_t y = FIRST_LINE_Y;
-    for (const std::string& s : HelpPage(page)) {
-        if (!s.empty())
-            OutTextShadow(TEXT_X, y, TEXT_COLOUR, TEXT_SHADOW, FitHelpLine(s, GetMaxX - TEXT_X - SHADOW_OFFSET));
+    for (const std::string& s : lines) {
+        const HelpLineParts parts = SplitHelpLine(s);
+        if (!parts.name.empty()) OutTextShadow(TEXT_X, y, TEXT_COLOUR, TEXT_SHADOW, parts.name);
+        if (!parts.text.empty())
+            OutTextShadow(int16_t(HelpTextX(parts, TEXT_X, column)), y, TEXT_COLOUR, TEXT_SHADOW, parts.text);
         y = int16_t(y + LineHeight());
     }
     OutTextShadow(1, int16_t(GetMaxY - LineHeight() - 2), TEXT_COLOUR, TEXT_SHADOW,

@@ -2,15 +2,15 @@
 
 #include <cctype>
 
-#include "CDSeam.h"
+#include "CDAudio.h"
 #include "GameRes.h"
 #include "GameSound.h"
 #include "GameState.h"
-#include "HighScoreSeam.h"
+#include "HighScores.h"
 #include "Planor.h"
 #include "Player.h"
 #include "Stars.h"
-#include "VoiceSeam.h"
+#include "GameVoice.h"
 #include "Waves.h"
 #include "X_Keys.h"
 #include "X_KeyState.h"
@@ -60,12 +60,7 @@ void mouse_speed(int change) {
 // CD_TrackCount, but only once music is wanted; the first press plays
 // CDTrack as it is.
 void cd_step(int change) {
-    if (CDPlaying) {
-        int t = CDTrack + change;
-        if (t == 0) t = CD_TrackCount;
-        if (t > CD_TrackCount) t = 1;
-        CDTrack = Byte(t);
-    }
+    if (CDPlaying) CDTrack = CD_StepTrack(CDTrack, change);
     CD_PlayTrack(CDTrack);
     CDPlaying = true;
     message_hold("PLAYING TRACK " + IntStr(CDTrack));

@@ -9,7 +9,7 @@
 //
 // Exit codes: 0 after Esc at the title; 255 without a mouse driver; 1 when
 // PALETTE.SCR is missing; the run-time layer's codes for I/O errors.
-#include "CDSeam.h"
+#include "CDAudio.h"
 #include "GameFonts.h"
 #include "GameRes.h"
 #include "GameShell.h"
@@ -17,8 +17,8 @@
 #include "Planor.h"
 #include "Player.h"
 #include "Stars.h"
-#include "TitleSeam.h"
-#include "VoiceSeam.h"
+#include "TitleScreen.h"
+#include "GameVoice.h"
 #include "X_KeyState.h"
 #include "X_Palette.h"
 #include "X_Text.h"
@@ -30,7 +30,6 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_NO_PALETTE = 1;
 constexpr int EXIT_NO_MOUSE = 255;
-constexpr char TITLE_ESC = 27;
 constexpr Byte BIOS_8X14 = 1, USER_FONT = 2;
 constexpr const char* PALETTE_NAME = "PALETTE.DAT";  // the SCR loader reads PALETTE.SCR
 
@@ -38,7 +37,9 @@ constexpr const char* USAGE =
     "usage : blixor97\n"
     "A fixed-screen shooter: steer the ship with the mouse (or the arrow keys\n"
     "after K), fire with a button (or Ctrl); F1 in the game lists the keys.\n"
-    "Run it from the folder that holds PALETTE.SCR and BLIXOR97.DAT.\n"
+    "Run it from the folder that holds PALETTE.SCR and BLIXOR97.DAT (build/bin,\n"
+    "with the title pictures and the spoken *.RAW phrases).\n"
+    "PLANOR_CDROM=disc.cue gives the machine a CD drive: , . and C play its music.\n"
     "Exit codes: 0 quit at the title, 1 PALETTE.SCR missing, 255 no mouse driver.";
 
 void say(const std::string& s = {}) { pc::console_write_line(s); }

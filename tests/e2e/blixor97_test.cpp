@@ -111,11 +111,27 @@ int count_rgb(const e2e::Picture& shot, uint32_t rgb, int x0, int y0, int x1, in
     return n;
 }
 
+// The files beside the game besides the palette and the master file: the
+// first title's pictures and the spoken phrases.
+void install_rest(const fs::path& dir) {
+    for (const char* f : {"TITLE1.SCR", "TITLE2.SCR", "LETSGO.RAW", "XLIFE.RAW", "PAUSE.RAW", "CHEAT.RAW",
+                          "IAAAHOOO.RAW"})
+        fs::copy_file(BIN / f, dir / f);
+}
+
+// The title sequence up to its star field (the first picture, its scroll
+// and the fade), then Enter, the fade out and the spoken LETSGO.RAW: the
+// game starts.
+constexpr const char* TITLE_TO_GAME = "wait 420\nkey Enter\nwait 64\nwait 56\n";
+// After a game: the name (or the cheater notice), the table, Esc at the next title.
+constexpr const char* SCORES_TO_EXIT = "wait 200\nkey Enter\nwait 30\nkey Space\nwait 420\nkey Esc\n";
+
 class Blixor97 : public ::testing::Test {
 protected:
     void install(bool palette = true, bool master = true) {
         if (palette) fs::copy_file(BIN / "PALETTE.SCR", dir_.path() / "PALETTE.SCR");
         if (master) fs::copy_file(BIN / "BLIXOR97.DAT", dir_.path() / "BLIXOR97.DAT");
+        install_rest(dir_.path());
     }
     e2e::Outcome play(const std::string& script, std::vector<std::string> env = {}) {
         env.push_back(e2e::script_env(dir_.path(), script));
@@ -141,15 +157,16 @@ constexpr int PLAY_SHOTS = 24, PLAY_SHOT_EVERY = 250;
 
 // Cheat mode and ten lives, keyboard steering, a step to the left, then Ctrl
 // held to fire for 6000 retraces with a shot every 250; then the debug
-// display, a level warp and Esc.
+// display, a level warp and Esc; the cheater notice, the table, Esc at the title.
 std::string whole_game_script() {
-    std::string s = "wait 30\nshot title.png\nkey Enter\nwait 160\nshot start.png\n"
-                    "key F10\nwait 40\nkey l\nwait 40\nkey k\nwait 40\n"
+    std::string s = std::string("wait 420\nshot title.png\nkey Enter\nwait 64\nwait 56\nwait 160\nshot start.png\n") +
+                    "key F10\nwait 70\nkey l\nwait 70\nkey k\nwait 40\n"  // each cheat speaks CHEAT.RAW
                     "keydown Left\nwait 30\nkeyup Left\nkeydown Ctrl\n";
     for (int i = 0; i < PLAY_SHOTS; ++i)
         s += "wait " + std::to_string(PLAY_SHOT_EVERY) + "\nshot play" + std::to_string(i) + ".png\n";
     s += "keyup Ctrl\nwait 20\nshot prewarp.png\nkey d\nwait 10\nshot debug.png\nkey Space\nwait 20\n"
-         "key j\nwait 400\nshot warp.png\nkey Esc\nwait 60\nshot over.png\nkey Enter\nwait 10\nkey Esc\n";
+         "key j\nwait 500\nshot warp.png\nkey Esc\nwait 60\nshot over.png\n";
+    s += SCORES_TO_EXIT;
     return s;
 }
 
@@ -164,7 +181,10 @@ TEST_F(Blixor97, WholeGamePlayedByAScript) {
     ASSERT_TRUE(title.loaded());
     EXPECT_EQ(title.width, 320);
     EXPECT_EQ(title.height, 200);
-    EXPECT_GT(count_rgb(title, rgb[LIVES_COLOUR], 0, 60, 320, 90), 0) << "the game's name";
+    int name_pixels = 0;  // the game's name in large letters over the star field
+    for (int y = 12; y < 68; ++y)
+        for (int x = 0; x < 320; ++x) name_pixels += title.at(x, y) != 0;
+    EXPECT_GT(name_pixels, 3000) << "the game's name";
 
     const e2e::Picture start = shot("start.png");
     EXPECT_GE(find_enemies(start, "SAUCER").size(), 24u) << "level 1, the whole wave";
@@ -206,16 +226,17 @@ TEST_F(Blixor97, WholeGamePlayedByAScript) {
     EXPECT_EQ(wave_shown(shot("warp.png")), (before + 1) % 10) << "the warp to the next level";
 
     const e2e::Picture over = shot("over.png");
-    EXPECT_GT(count_rgb(over, rgb[LIVES_COLOUR], 0, 72, 320, 88), 0) << "GAME OVER";
+    // The game was cheated: the notice that cheaters cannot save, in white.
+    EXPECT_GT(count_rgb(over, 0xFFFFFF, 0, 77, 320, 122), 300) << "REMEMBER: CHEATERS CAN'T SAVE HIGH SCORES";
     EXPECT_EQ(count_rgb(over, rgb[BAR_BLUE], 0, 174, 320, 175), 0);
 }
 
 TEST_F(Blixor97, TheMouseSteersTheShipAndItsButtonFires) {
     install();
     // The driver counts two units a pixel in this mode: pixel 50 is unit 100.
-    const e2e::Outcome r = play("wait 30\nkey Enter\nwait 160\nmove 50 100\nwait 6\nshot moved.png\n"
+    const e2e::Outcome r = play(std::string(TITLE_TO_GAME) + "wait 160\nmove 50 100\nwait 6\nshot moved.png\n"
                                 "press left\nwait 10\nshot fired.png\nrelease left\nwait 4\n"
-                                "move 300 100\nwait 6\nshot right.png\nkey Esc\nwait 60\nkey Enter\nwait 10\nkey Esc\n");
+                                "move 300 100\nwait 6\nshot right.png\nkey Esc\n" + SCORES_TO_EXIT);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(ship_x(shot("moved.png")), 100);
     const e2e::Picture fired = shot("fired.png");
@@ -236,10 +257,11 @@ TEST_F(Blixor97, TurboModeMovesTheWaveTwiceAsFarInTheSameRetraces) {
         e2e::ScratchDir d;
         fs::copy_file(BIN / "PALETTE.SCR", d.path() / "PALETTE.SCR");
         fs::copy_file(BIN / "BLIXOR97.DAT", d.path() / "BLIXOR97.DAT");
+        install_rest(d.path());
         // T (or, for the same timing, B twice) while the wave is on screen.
         const std::string keys = turbo ? "key t\n" : "key b\nwait 40\nkey b\n";
-        const std::string script = "wait 30\nkey Enter\nwait 160\n" + keys +
-                                   "wait 60\nshot a.png\nwait 4\nshot b.png\nkey Esc\nwait 60\nkey Enter\nwait 10\nkey Esc\n";
+        const std::string script = std::string(TITLE_TO_GAME) + "wait 160\n" + keys +
+                                   "wait 60\nshot a.png\nwait 4\nshot b.png\nkey Esc\n" + SCORES_TO_EXIT;
         const e2e::Outcome r = e2e::run("blixor97", d.path(), {},
                                         {e2e::script_env(d.path(), script), e2e::shots_env(d.path())});
         ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -274,7 +296,7 @@ TEST_F(Blixor97, DamagedMasterFileIsReportedAndTheGameReadsItsFilesFromTheDisk) 
     std::ofstream(dir_.path() / "BLIXOR97.DAT", std::ios::binary) << damaged;
     for (const auto& e : fs::directory_iterator(ART))
         if (e.path().extension() == ".PBM") fs::copy_file(e.path(), dir_.path() / e.path().filename());
-    const e2e::Outcome r = play("wait 30\nkey Enter\nwait 200\nshot loose.png\nkey Esc\nwait 60\nkey Enter\nwait 10\nkey Esc\n");
+    const e2e::Outcome r = play(std::string(TITLE_TO_GAME) + "wait 200\nshot loose.png\nkey Esc\n" + SCORES_TO_EXIT);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find(MASTER_MESSAGE), std::string::npos) << r.out;
     EXPECT_GE(find_enemies(shot("loose.png"), "SAUCER").size(), 24u) << "the loose PBM files";
@@ -282,14 +304,19 @@ TEST_F(Blixor97, DamagedMasterFileIsReportedAndTheGameReadsItsFilesFromTheDisk) 
 
 TEST_F(Blixor97, MissingShipRefusesTheGameWithAMessageAndReturnsToTheTitle) {
     install(true, false);
-    const e2e::Outcome r = play("wait 30\nkey Enter\nwait 20\nshot refused.png\nkey Space\nwait 20\nshot title.png\nkey Esc\n");
+    const e2e::Outcome r =
+        play(std::string(TITLE_TO_GAME) + "wait 20\nshot refused.png\nkey Space\nwait 420\nshot title.png\nkey Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find(MASTER_MESSAGE), std::string::npos);
     const e2e::Picture p = shot("refused.png");
     EXPECT_GT(count_rgb(p, game_rgb()[TEXT_WHITE], 0, 92, 320, 108), 0) << "PLAYER.PBM NOT FOUND";
     EXPECT_EQ(count_rgb(p, game_rgb()[BAR_BLUE], 0, 174, 320, 175), 0) << "no play screen";
     // No game was played, so no end screen: straight back to the title.
-    EXPECT_GT(count_rgb(shot("title.png"), game_rgb()[LIVES_COLOUR], 0, 60, 320, 90), 0);
+    const e2e::Picture title = shot("title.png");
+    int name_pixels = 0;  // the game's name in large letters
+    for (int y = 12; y < 68; ++y)
+        for (int x = 0; x < 320; ++x) name_pixels += title.loaded() && title.at(x, y) != 0;
+    EXPECT_GT(name_pixels, 3000);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "CDSeam.h"
+#include "CDAudio.h"
 #include "X_Keys.h"
 #include "X_Palette.h"
 #include "platform/dos/console.h"

@@ -92,7 +92,8 @@ protected:
         EnergyTick = 0;
         FrameCount = EnmFrame = 0;
         PauseState = PAUSE_NONE;
-        SoundOn = VoiceOn = StarsOn = true;
+        SoundOn = StarsOn = true;
+        VoiceOn = false;  // speech is real: it would need the RAW files beside the test
         TurboOn = UseKeyboard = CheatMode = Cheated = FollowMode = CDPlaying = false;
         MouseSpeed = 5;
         CDTrack = 2;

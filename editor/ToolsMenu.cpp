@@ -271,13 +271,14 @@ void ModeTool() {
         AddToolsButtons();
         ShowMessage("Mode " + IntStr(m) + " (" + IntStr(mw) + "x" + IntStr(mh) + ") selected.");
     } else {
-        DrawZoom();  // repaints what the menu covered in the window
-        // With a large font the menu reaches below the window, over the
-        // title line and the message area: those are drawn again.
-        if (menu.y2 >= ZoomH) {
-            box(0, ZoomH, Word(ZoomW - 1), H(), 0);
-            DrawTitleLine();
-        }
+        // With a large font the menu reaches the window's last row (below its
+        // last cell row, which DrawZoom does not clear) and below the window,
+        // over the title line and the message area: those are cleared, and
+        // DrawZoom repaints the window with its grid lines down to that row.
+        const bool below = menu.y2 >= ZoomH - 1;
+        if (below) box(0, Word(ZoomH - 1), Word(ZoomW - 1), H(), 0);
+        DrawZoom();
+        if (below) DrawTitleLine();
     }
     Kill_Menu(menu);
 }

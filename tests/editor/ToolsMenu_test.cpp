@@ -36,11 +36,12 @@ bool shows_message(const std::string& s) {
     return message_area() == now;
 }
 
-// The pixels below the zoom window and left of the preview: the title line
-// and the message area, where menus and dialogs draw over.
+// The pixels of the zoom window's last row (below its last cell row) and
+// below the window, left of the preview: the title line and the message
+// area, where menus and dialogs draw over.
 std::vector<uint8_t> below_zoom_window() {
     std::vector<uint8_t> v;
-    for (int y = ZoomH; y < GetMaxY; ++y)
+    for (int y = ZoomH - 1; y < GetMaxY; ++y)
         for (int x = 0; x < ZoomW - 1; ++x) v.push_back(editor_test::pixel(x, y));
     return v;
 }

@@ -1,9 +1,9 @@
 // tavi end to end, headless: a tour through every screen and menu that
-// leaves each without changing anything (the Mode menu, the Soft dialog and
-// the clipboard screen from the tools menu; the palette editor from the
-// colour menu; a help page; the load and save dialogs) must come back to
-// the very main screen it started from, pixel for pixel, in a small, a tall
-// and a wide mode. Anything a menu leaves behind shows as a difference.
+// leaves each without changing anything (the Mode menu, the Soft dialog, the
+// clipboard screen, Get and Fill from the tools menu; the palette editor
+// from the colour menu; a help page; the load, save and Dir prompts) must
+// come back to the very main screen it started from, pixel for pixel, in a
+// small, a tall and a wide mode. Anything a menu leaves behind shows as a difference.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,10 +35,13 @@ TEST_P(TaviTour, EveryMenuLeftWithEscBringsBackTheMainScreenUntouched) {
         {"mode_menu", "key t\nwait 5\nkey m\nwait 5\n" + esc + esc},
         {"soft_dialog", "key t\nwait 5\nkey S\nwait 5\n" + esc + esc},
         {"clipboard", "key t\nwait 5\nkey p\nwait 10\n" + esc + esc},
+        {"get_cancelled", "key t\nwait 5\nkey g\nwait 5\n" + esc + esc},
+        {"fill_cancelled", "key t\nwait 5\nkey f\nwait 5\n" + esc + esc},
         {"palette_editor", "key p\nwait 5\nkey e\nwait 10\n" + esc + esc},
         {"help", "key F1\nwait 30\nkey Space\nwait 100\n"},
         {"load_dialog", "key l\nwait 5\n" + esc},
         {"save_dialog", "key s\nwait 5\n" + esc},
+        {"dir_prompt", "key d\nwait 5\n" + esc},
     };
     std::string s = "wait 40\n" + shot("start.png");
     for (const auto& [name, keys] : trips) s += keys + shot(name + ".png");

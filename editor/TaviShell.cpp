@@ -360,7 +360,10 @@ bool OpenEditor(Byte Mode, const std::string& Name) {
     x_fill_lines(0, VirtualHeight, 0);
     InitFonts();
     PalFileName = "TAVI.pal";
-    if (GetFileSize(PalFileName) == 0 || !LoadPalFile(EdPalette)) DefaultPal(EdPalette);
+    // A palette file too short to hold a palette gives the default palette,
+    // and the message line says so once the screen stands.
+    const bool damaged_palette = GetFileSize(PalFileName) != 0 && !LoadPalFile(EdPalette);
+    if (damaged_palette || GetFileSize(PalFileName) == 0) DefaultPal(EdPalette);
     MyMouseInit();
     DefineMouseCursor(MyMouseForm, Gray5);
     SetMouseWindow(0, 0, Word(W() + MOUSE_MARGIN), Word(H() + MOUSE_MARGIN));
@@ -368,6 +371,7 @@ bool OpenEditor(Byte Mode, const std::string& Name) {
     SetStartView();
     ClipInit();
     BuildScreen();
+    if (damaged_palette) ShowMessage("\"" + PalFileName + "\" is too short: default palette.");
     if (UpStr(Name) == ForceExt(Name, "PBM"))
         PushKeys(std::string(1, char(KEY_BACKSPACE)) + "LP" + char(KEY_ENTER));
     return true;

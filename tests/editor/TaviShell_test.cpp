@@ -4,9 +4,12 @@
 // (left button one step and repeating while held, right button the border).
 #include "TaviShell.h"
 
+#include <array>
+#include <fstream>
 #include <vector>
 
 #include "ColourMenu.h"
+#include "PalEdit.h"
 #include "ToolsMenu.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,27 @@ TEST_F(Shell, MessageLineCutsTheTextAndItsShadowToTheMessageArea) {
     for (int r = 0; r < LineHeight(); ++r) EXPECT_EQ(pixel(ZoomW - 1, y + r), Gray1) << "the preview's frame";
     ShowMessage("");
     for (int x = 0; x < ZoomW - 1; x += 3) ASSERT_EQ(pixel(x, y + 2), 0) << x;
+}
+
+TEST_F(Shell, ADamagedPaletteFileAtStartGivesTheDefaultPaletteAndSaysSo) {
+    CloseEditor();
+    std::ofstream("TAVI.pal", std::ios::binary) << "short";
+    ASSERT_TRUE(OpenEditor(0, ""));
+    Palette768 def{};
+    DefaultPal(def);
+    EXPECT_EQ(EdPalette, def);
+    EXPECT_EQ(pc::inspect::dac(41), (std::array<uint8_t, 3>{def[3 * 41], def[3 * 41 + 1], def[3 * 41 + 2]}));
+    const auto message_area = [] {
+        std::vector<uint8_t> v;
+        for (int y = ZoomH + LineHeight() + 2; y < GetMaxY; ++y)
+            for (int x = 0; x < ZoomW - 1; ++x) v.push_back(pixel(x, y));
+        return v;
+    };
+    const std::vector<uint8_t> shown = message_area();
+    ShowMessage("\"TAVI.pal\" is too short: default palette.");
+    EXPECT_EQ(message_area(), shown);
+    ShowMessage("");
+    EXPECT_NE(message_area(), shown) << "a message was shown";
 }
 
 TEST_F(Shell, BeepSoundsOneHundredHertzOnTheSpeaker) {

@@ -46,6 +46,10 @@ Word W() { return GetMaxX; }
 Word H() { return GetMaxY; }
 int LH() { return LineHeight(); }
 
+// What a number prompt gives for Esc, an empty text or one that is no
+// number: not an entry, so nothing is said to be refused.
+constexpr LongInt NO_ENTRY = 0;
+
 // The size after an entry; a typed number outside 1 to 251 is refused, and
 // the message says so before the unchanged size.
 std::string size_message(bool refused = false) {
@@ -86,7 +90,7 @@ void width_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(1, 5, int16_t(ZoomW - 16), 1, 3, 3, int16_t(ZoomW - 18),
                                  "X-Size for Bitmap (mod 4) : ", EdWidth());
-    const bool refused = L != EdWidth() && !SizeEntryFits(L);
+    const bool refused = L != EdWidth() && L != NO_ENTRY && !SizeEntryFits(L);
     EdBitmap[0] = Byte(WidthFromEntry(L, EdWidth()));
     DrawBorder(Gray2);
     ShowMessage(size_message(refused));
@@ -96,7 +100,7 @@ void height_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(8, 6, int16_t(ZoomW - 16), 2, 10, 4, int16_t(ZoomW - 20),
                                  "Y-Size for Bitmap : ", EdHeight());
-    const bool refused = L != EdHeight() && !SizeEntryFits(L);
+    const bool refused = L != EdHeight() && L != NO_ENTRY && !SizeEntryFits(L);
     EdBitmap[1] = Byte(HeightFromEntry(L, EdHeight()));
     DrawBorder(Gray2);
     ShowMessage(size_message(refused));

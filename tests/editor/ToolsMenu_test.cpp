@@ -61,15 +61,20 @@ TEST_F(ToolsMenuTest, WidthEntryFiveGivesEightAnd252IsRefused) {
     main_keys("TY" + BACKSPACE + "251" + ENTER + ESC);
     EXPECT_EQ(EdHeight(), 251);
     EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
-    // Out of range, and too large for a 32-bit number: the size stays.
-    for (const std::string typed : {"0", "-3", "99999999999"}) {
+    // Out of range: the size stays, and the message says the entry was refused.
+    for (const char* typed : {"-3", "300"}) {
         main_keys("TY" + BACKSPACE + BACKSPACE + BACKSPACE + typed + ENTER + ESC);
         EXPECT_EQ(EdHeight(), 251) << typed;
         EXPECT_TRUE(shows_message("Refused (1-251): Bitmap-Size is (8,251)")) << typed;
     }
-    // Enter on the proposed size says nothing of a refusal.
-    main_keys("TY" + ENTER + ESC);
-    EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
+    // Enter on the proposed size, Esc, 0 or no number at all (too large for
+    // 32 bits) are no entry: the size stays and nothing is refused.
+    for (const std::string& keys : {ENTER, ESC, BACKSPACE + BACKSPACE + BACKSPACE + "0" + ENTER,
+                                   BACKSPACE + BACKSPACE + BACKSPACE + "99999999999" + ENTER}) {
+        main_keys("TY" + keys + ESC);
+        EXPECT_EQ(EdHeight(), 251);
+        EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
+    }
 }
 
 TEST_F(ToolsMenuTest, RotMinus90TurnsBy270And720IsNoAngle) {

@@ -80,6 +80,7 @@ void change_zoom(int step) {
 // prompts share.
 LongInt ask_number(int16_t box_x, int16_t dy_box, int16_t box_x2, int16_t dy_bottom, int16_t text_x,
                    int16_t dy_text, int16_t field_x2, const std::string& prompt, LongInt value) {
+    ShowMessage("");  // the panel covers the message line only in part
     Shadow_Box(Word(box_x), Word(H() - LH() - dy_box), Word(box_x2), Word(H() - dy_bottom), Gray5,
                Gray4, Gray3);
     PromptNumber(text_x, int16_t(H() - LH() - dy_text), field_x2, Gray0, Gray2, Gray5, Gray0, prompt, value);

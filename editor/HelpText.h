@@ -30,8 +30,9 @@ struct HelpLineParts {
 HelpLineParts SplitHelpLine(const std::string& line);
 // The x where a page's descriptions start when its names begin at x0, in
 // the current font: the furthest column that the names left of it reach
-// (plus a space) while every description starting there still ends before
-// max_x. A name that reaches past it has its description one space after it.
+// (plus two spaces) while every description starting there still ends
+// before max_x. A name that reaches past it has its description one space
+// after it.
 int HelpTextColumn(const std::vector<std::string>& page, int x0, int max_x);
 // The x of a line's description on a page whose column is `column`.
 int HelpTextX(const HelpLineParts& parts, int x0, int column);

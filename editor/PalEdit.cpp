@@ -245,10 +245,13 @@ std::string Prompt(const std::string& prompt, const std::string& start) {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // What a Load, Save or Xload did, in the prompt area, where it stays until
-// the next prompt.
+// the next prompt; cut so that it and its shadow end on the screen.
 void PageNote(const std::string& s) {
+    constexpr int NOTE_X = 5, SHADOW = 1;
     ClearPromptArea();
-    OutTextShadow(5, int16_t(g.Y0 + 7), Gray5, Gray3, s);
+    std::string t = s;
+    while (!t.empty() && NOTE_X + TextWidth(t) + SHADOW > W()) t.pop_back();
+    OutTextShadow(NOTE_X, int16_t(g.Y0 + 7), Gray5, Gray3, t);
 }
 
 void LoadPrompt() {

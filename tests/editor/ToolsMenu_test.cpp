@@ -14,6 +14,7 @@
 #include "TaviShell.h"
 #include "X_Text.h"
 #include "editor_fixture.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -75,6 +76,30 @@ TEST_F(ToolsMenuTest, WidthEntryFiveGivesEightAnd252IsRefused) {
         EXPECT_EQ(EdHeight(), 251);
         EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
     }
+}
+
+TEST_F(ToolsMenuTest, HeightPromptShowsNoOldMessageBesideItsPanel) {
+    ShowMessage("Bitmap on virtuell Pos:(0,0)");
+    int ink_left_of_panel = -1;
+    const int look = pc::add_task(pc::now_ns() + 500'000'000, [&](int64_t) {
+        ink_left_of_panel = 0;
+        for (int y = ZoomH + LineHeight() + 2; y < GetMaxY; ++y)
+            for (int x = 0; x < 8; ++x) ink_left_of_panel += editor_test::pixel(x, y) != 0;
+        // The prompt reads the keyboard: Esc from the host, then Esc for the menu.
+        for (int i = 0; i < 2; ++i)
+            for (bool down : {true, false}) {
+                pc::HostEvent ev;
+                ev.type = pc::HostEvent::Type::Key;
+                ev.scancode = 0x01;  // Esc
+                ev.pressed = down;
+                ev.ch = down ? char(KEY_ESC) : 0;
+                host_->push_event(ev, pc::now_ns() + (100 * i + (down ? 10 : 50)) * 1'000'000);
+            }
+        return INT64_MAX;  // once
+    });
+    main_keys("TY");
+    pc::remove_task(look);
+    EXPECT_EQ(ink_left_of_panel, 0) << "the panel starts at x = 8; the old message must be gone";
 }
 
 TEST_F(ToolsMenuTest, RotMinus90TurnsBy270And720IsNoAngle) {

@@ -231,6 +231,9 @@ void PutArea() {
     Byte width = 0;
     if (ClipScreen(WorkA, width)) {
         BuildScreen();
+        // While a corner is chosen only the zoom window answers: the main
+        // buttons are shown greyed, as in every menu.
+        DisableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
         DefineMouseCursor(UPPER_LEFT_CURSOR, Gray5);
         ShowMessage("Insert: Select upper,left Corner.");
         int cx = 0, cy = 0;

@@ -17,20 +17,30 @@
 #
 # PLANOR_BUILD_DIR: an already configured build folder to use instead of build/.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  echo "usage : scripts/run.sh [program [arguments...]]   (PROGRAM --help shows a program's usage)"
+  exit 0
+fi
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLANOR_BUILD_DIR:-$root/build}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  if [ -n "${PLANOR_BUILD_DIR:-}" ]; then
-    echo "run.sh: PLANOR_BUILD_DIR=$PLANOR_BUILD_DIR is not a configured build folder" >&2
-    exit 2
+# Builds the programs, quietly when there is nothing to do.
+build_programs() {
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    if [ -n "${PLANOR_BUILD_DIR:-}" ]; then
+      echo "run.sh: PLANOR_BUILD_DIR=$PLANOR_BUILD_DIR is not a configured build folder" >&2
+      exit 2
+    fi
+    "$root/scripts/setup.sh" default programs >&2
+  else
+    cmake --build "$build" --target programs 2>&1 |
+      { grep -v -E '^(ninja: no work to do\.|\[0/[0-9]+\] Re-checking globbed directories\.\.\.)$' || true; } >&2
   fi
-  "$root/scripts/setup.sh" default programs >&2
-else
-  # Quiet when there is nothing to do; the build's own lines otherwise.
-  cmake --build "$build" --target programs 2>&1 |
-    { grep -v -E '^(ninja: no work to do\.|\[0/[0-9]+\] Re-checking globbed directories\.\.\.)$' || true; } >&2
+}
+if ! build_programs; then
+  echo "run.sh: the build failed (its messages are above)" >&2
+  exit 1
 fi
 
 prog=${1:-}
@@ -44,7 +54,7 @@ if [ -z "$prog" ]; then
   echo "run.sh: nothing to run yet: no program has been built" >&2
   exit 2
 fi
-if [ ! -x "$build/bin/$prog" ] || [ -d "$build/bin/$prog" ]; then
+if [[ "$prog" == */* ]] || [ ! -x "$build/bin/$prog" ] || [ -d "$build/bin/$prog" ]; then
   echo "run.sh: no program \"$prog\"; the programs are:" \
     "$(cd "$build/bin" && find . -maxdepth 1 -type f -perm -u+x -printf '%f\n' | sort | tr '\n' ' ')" >&2
   exit 2

@@ -335,7 +335,6 @@ void bios_int16(Regs& r) {
     if (fn == KB_READ || fn == KB_EXT_READ || fn == KB_CHECK || fn == KB_EXT_CHECK) ensure_window();
     if (fn == KB_READ || fn == KB_EXT_READ) {
         uint16_t key = 0;
-        if (!key_queue_peek(key)) host().waiting_for_keys();
         while (!key_queue_pop(key)) {
             stop_if_input_exhausted();
             wait_for_event(read_deadline());

@@ -146,7 +146,6 @@ bool bios_read_key(uint8_t& ch) {
 
 bool read_line_from_keyboard(std::string& line) {
     line.clear();
-    host().waiting_for_keys();
     for (;;) {
         uint8_t c = 0;
         if (!bios_read_key(c)) return false;

@@ -70,10 +70,6 @@ public:
     virtual bool has_script() const { return false; }
     // How long after input_exhausted_since_ns() such a program is stopped.
     virtual int64_t idle_limit_ns() const { return 0; }
-    // A program waits for keys (a key read or a console prompt on the
-    // machine's keyboard); a window host tells a person at the terminal
-    // where the keys go.
-    virtual void waiting_for_keys() {}
 };
 
 constexpr int AUDIO_RATE_HZ = 44100;

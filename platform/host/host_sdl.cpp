@@ -100,7 +100,6 @@ public:
     void queue_audio(const int16_t* samples, size_t count) override;
 
     bool set_captured(bool on);
-    void waiting_for_keys() override;
     // The display server went away: ends the run without touching it again.
     [[noreturn]] void display_lost();
 
@@ -120,14 +119,12 @@ private:
     bool captured_ = false;
     bool break_pending_ = false;  // a terminal's Ctrl+C not handed out yet
     bool display_lost_ = false;
-    bool keys_note_given_ = false;
     ScaleMode scale_mode_ = ScaleMode::Sharp;
     int scale_ = 0;              // PLANOR_SCALE, 0 when unset
-    bool scale_told_ = false;    // the PLANOR_SCALE clamp has been reported
+    int scale_told_ = -1;        // the lowered PLANOR_SCALE last reported
     DisplaySize asked_{};        // the size the host last gave the window
     bool user_sized_ = false;    // the user resized the window: keep that size
     SDL_Texture* sharp_ = nullptr;  // sharp scaling's whole-factor step
-    Factors sharp_factors_{};
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
@@ -136,6 +133,7 @@ private:
     bool skip_retrace_ = false; // in a still picture, every other retrace is not scanned out
 
     void open_audio();
+    void tell_where_keys_go();
     DisplaySize desktop() const;
     DisplaySize window_size(int frame_w, int frame_h);
     void fit_window();
@@ -209,13 +207,14 @@ DisplaySize SdlHost::desktop() const {
     return display_size_for(DEFAULT_FRAME_W, DEFAULT_FRAME_H);
 }
 
-// The window for a frame; says once when PLANOR_SCALE had to be lowered.
+// The window for a frame; says when PLANOR_SCALE has to be lowered (again
+// when a mode needs a different value).
 DisplaySize SdlHost::window_size(int frame_w, int frame_h) {
     const DisplaySize desk = desktop();
     int used = 0;
     const DisplaySize size = window_size_for(frame_w, frame_h, desk, scale_mode_, scale_, &used);
-    if (scale_ > 0 && used != scale_ && !scale_told_) {
-        scale_told_ = true;
+    if (scale_ > 0 && used != scale_ && used != scale_told_) {
+        scale_told_ = used;
         const DisplaySize d = display_size_for(frame_w, frame_h);
         host_say("PLANOR_SCALE=" + std::to_string(scale_) + " makes a " + std::to_string(d.w * scale_) + " x " +
                  std::to_string(d.h * scale_) + " window, larger than the " + std::to_string(desk.w) + " x " +
@@ -244,6 +243,8 @@ void SdlHost::open(const std::string& title) {
         std::exit(EXIT_NO_DISPLAY);
     }
     SDL_StartTextInput();
+    watch_x_connection(SDL_GetCurrentVideoDriver());  // in case making the window set a handler of its own
+    tell_where_keys_go();
     draw();
 }
 
@@ -551,10 +552,11 @@ void SdlHost::display_lost() {
     _exit(EXIT_NO_DISPLAY);
 }
 
-void SdlHost::waiting_for_keys() {
-    if (keys_note_given_ || !window_ || !isatty(STDIN_FILENO)) return;
-    keys_note_given_ = true;
-    host_say("the keys go to the " + title_ + " window; keys typed here are not read");
+// From the window's opening the keys go to it: a person at the terminal,
+// where the program's prompts and "press a key" texts also appear, is told.
+void SdlHost::tell_where_keys_go() {
+    if (!isatty(STDIN_FILENO)) return;
+    host_say("the keys go to the " + title_ + " window now; keys typed here are not read");
 }
 
 // Xlib calls this when the connection to the X server breaks; it must not
@@ -597,7 +599,7 @@ std::unique_ptr<Host> make_sdl_host(std::string* why, bool visible_only) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (visible_only && invisible_driver(driver)) {
-        if (why) *why = std::string("SDL's only video driver is \"") + driver + "\", which shows nothing";
+        if (why) *why = std::string("no display: SDL could start only its \"") + driver + "\" driver, which shows nothing";
         SDL_Quit();
         return nullptr;
     }

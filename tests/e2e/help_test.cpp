@@ -1,8 +1,10 @@
-// --help and -h of every program: the usage on standard output, exit code 0,
+// --help and -h of every program in bin/: the usage on standard output, exit code 0,
 // and the machine never started. A started machine would load the script
 // (which does not exist here, so it would stop with an error) and open the
 // sound recording (which would leave a WAV file behind).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "program_runner.h"
 
@@ -35,16 +37,43 @@ protected:
     }
 };
 
+// The first usage line of a program of the table; for any other program in
+// bin/ (one added later) its output must at least name it.
+std::string expected_first_line(const std::string& program) {
+    for (const HelpCase& c : PROGRAMS)
+        if (program == c.program) return c.first_line;
+    return "";
+}
+
+// Every executable in bin/, so a program added later is held to it too; the
+// fuzz targets that a fuzzing build puts there are no programs.
+std::vector<std::string> programs_in_bin() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(PLANOR_BIN_DIR)) {
+        const auto perms = e.status().permissions();
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && (perms & fs::perms::owner_exec) != fs::perms::none &&
+            !name.ends_with("_fuzz"))
+            names.push_back(name);
+    }
+    return names;
+}
+
 TEST_F(Help, everyProgramAnswersBothSpellingsWithUsageWithoutStartingTheMachine) {
-    for (const HelpCase& c : PROGRAMS) {
+    const std::vector<std::string> programs = programs_in_bin();
+    for (const HelpCase& c : PROGRAMS)
+        EXPECT_NE(std::find(programs.begin(), programs.end(), c.program), programs.end()) << c.program;
+    for (const std::string& program : programs) {
         for (const char* flag : {"--help", "-h"}) {
-            SCOPED_TRACE(std::string(c.program) + " " + flag);
-            const e2e::Outcome r = e2e::run(c.program, dir_.path(), {flag}, env());
+            SCOPED_TRACE(program + " " + flag);
+            const e2e::Outcome r = e2e::run(program, dir_.path(), {flag}, env());
             EXPECT_EQ(r.exit_code, 0);
             EXPECT_EQ(r.err, "");
             const auto lines = e2e::lines(r.out);
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines[0], c.first_line);
+            const std::string first = expected_first_line(program);
+            if (!first.empty()) EXPECT_EQ(lines[0], first);
+            else EXPECT_NE(r.out.find(program), std::string::npos) << r.out;
             EXPECT_FALSE(fs::exists(dir_.path() / "sound.wav"));
         }
     }

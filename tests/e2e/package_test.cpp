@@ -1,4 +1,5 @@
-// The library as a package: this build installed into a scratch prefix, the
+// The library as a package: this build installed into a scratch prefix
+// (every installed header compiled on its own by tests/consumer), the
 // README's example program (tests/consumer/hello.cpp) built against it with
 // find_package() and with pkg-config, and against the source tree with
 // add_subdirectory(); each build runs headless and its screenshot shows the

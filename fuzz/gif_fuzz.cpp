@@ -27,12 +27,11 @@ constexpr int16_t XOFS = 7, YOFS = -3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static bool booted = false;
-    if (!booted) {
-        setenv("PLANOR_HOST", "headless", 0);
-        pc::inspect::reset_machine();
-        booted = true;
-    }
+    // A fresh machine for every input: its clock starts at 0, so the decoder's
+    // key checks never add up to the machine time after which a run without
+    // input is ended, and an input that fails fails alone.
+    setenv("PLANOR_HOST", "headless", 0);
+    pc::inspect::reset_machine();
     const uint8_t writer = WRITERS[data[0] % sizeof WRITERS];
     // Pixels are told apart in a map of the image while it is small.
     constexpr size_t MAP_LIMIT = size_t(1) << 20;

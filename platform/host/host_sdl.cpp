@@ -121,8 +121,6 @@ private:
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
-    int same_frames_ = 0;       // presented frames in a row that showed nothing new
-    bool skip_retrace_ = false; // in a still picture, every other retrace is not scanned out
 
     void open_audio();
     int choose_scale(const DisplaySize& d) const;
@@ -248,12 +246,8 @@ void SdlHost::present(const Frame& f) {
     if (!renderer_ || f.width <= 0 || f.height <= 0 ||
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
+    // The machine hands over a frame only when its picture changed.
     const bool resized = f.width != frame_.width || f.height != frame_.height;
-    if (!resized && f.rgb == frame_.rgb) {  // the same picture: nothing to do
-        ++same_frames_;
-        return;
-    }
-    same_frames_ = 0;
     frame_ = f;
     if (resized || !texture_) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -266,12 +260,7 @@ void SdlHost::present(const Frame& f) {
     draw();
 }
 
-bool SdlHost::wants_frame() {
-    if (!window_ || minimized_) return false;
-    if (same_frames_ < STILL_PICTURE_FRAMES) return true;
-    skip_retrace_ = !skip_retrace_;
-    return !skip_retrace_;
-}
+bool SdlHost::wants_frame() { return window_ && !minimized_; }
 
 void SdlHost::toggle_fullscreen() {
     if (!window_) return;
@@ -324,7 +313,6 @@ bool SdlHost::next_event(HostEvent& ev) {
     if (pending_pos_ >= pending_.size()) return false;
     ev = pending_[pending_pos_++];
     clock_.note_activity();
-    same_frames_ = 0;  // someone is at the window: follow every retrace
     return true;
 }
 

@@ -36,6 +36,16 @@ constexpr unsigned DATA_SHIFT = 8;  // outw: index low, data high
 constexpr uint64_t PORT_WRITES_PER_OUTW = 2;
 #if defined(__SSE2__)
 constexpr uint32_t SIMD_WORDS = 16;  // memory words composed per step from 16 bytes of each plane
+constexpr uint32_t SIMD_HALF_WORDS = 8;
+constexpr uint32_t SIMD_QUARTER_WORDS = 4;
+
+// Bits set in a 16-bit mask, without relying on a popcount instruction.
+inline uint32_t bits_set(unsigned m) {
+    m = m - ((m >> 1) & 0x5555u);
+    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+    m = (m + (m >> 4)) & 0x0F0Fu;
+    return (m + (m >> 8)) & 0x1Fu;
+}
 constexpr int SIMD_MASK_BITS = 16;
 #endif
 
@@ -104,10 +114,46 @@ uint32_t compose_planes(uint32_t* w, const uint8_t* const (&p)[PLANES], uint32_t
                 const __m128i clear = _mm_cmpeq_epi8(words[q], zero);  // FFh where the byte is 0
                 const __m128i old = _mm_loadu_si128(out + q);
                 _mm_storeu_si128(out + q, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, words[q])));
-                written += uint32_t(SIMD_MASK_BITS - std::popcount(unsigned(_mm_movemask_epi8(clear))));
+                written += uint32_t(SIMD_MASK_BITS - bits_set(unsigned(_mm_movemask_epi8(clear))));
             } else {
                 _mm_storeu_si128(out + q, words[q]);
             }
+        }
+    }
+    // Rows of a bitmap not on a byte column are often just short of 16.
+    for (; i + SIMD_HALF_WORDS <= n; i += SIMD_HALF_WORDS) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[0] + i));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[1] + i));
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[2] + i));
+        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[3] + i));
+        const __m128i ab = _mm_unpacklo_epi8(a, b), cd = _mm_unpacklo_epi8(c, d);
+        const __m128i words[2] = {_mm_unpacklo_epi16(ab, cd), _mm_unpackhi_epi16(ab, cd)};
+        __m128i* out = reinterpret_cast<__m128i*>(w + i);
+        for (int q = 0; q < 2; ++q) {
+            if (SkipZero) {
+                const __m128i clear = _mm_cmpeq_epi8(words[q], zero);
+                const __m128i old = _mm_loadu_si128(out + q);
+                _mm_storeu_si128(out + q, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, words[q])));
+                written += uint32_t(SIMD_MASK_BITS - bits_set(unsigned(_mm_movemask_epi8(clear))));
+            } else {
+                _mm_storeu_si128(out + q, words[q]);
+            }
+        }
+    }
+    for (; i + SIMD_QUARTER_WORDS <= n; i += SIMD_QUARTER_WORDS) {
+        uint32_t q[PLANES];
+        for (int k = 0; k < PLANES; ++k) std::memcpy(&q[k], p[k] + i, sizeof q[k]);
+        const __m128i ab = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q[0])), _mm_cvtsi32_si128(int(q[1])));
+        const __m128i cd = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q[2])), _mm_cvtsi32_si128(int(q[3])));
+        const __m128i words = _mm_unpacklo_epi16(ab, cd);
+        __m128i* out = reinterpret_cast<__m128i*>(w + i);
+        if (SkipZero) {
+            const __m128i clear = _mm_cmpeq_epi8(words, zero);
+            const __m128i old = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, words)));
+            written += uint32_t(SIMD_MASK_BITS - bits_set(unsigned(_mm_movemask_epi8(clear))));
+        } else {
+            _mm_storeu_si128(out, words);
         }
     }
     if (!SkipZero) written = i * PLANES;

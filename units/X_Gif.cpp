@@ -498,13 +498,20 @@ private:
 
 DecodeEnd decode_codes(CodeReader& codes, Table& table, Pending& out) {
     unsigned until_key_poll = KEY_POLL_CODES;
+    // The codes since the last key check get theirs when the decode ends, so
+    // a key typed during a short decode is read too (and Esc still stops it).
+    auto last_check = [&](DecodeEnd end) {
+        if (until_key_poll == KEY_POLL_CODES) return end;
+        out.flush();
+        return esc_pressed() ? DecodeEnd::stopped : end;
+    };
     for (unsigned c; codes.code(table.width(), c);) {
         if (c == table.clear()) {
             table.reset();
         } else if (c == table.end()) {
-            return DecodeEnd::end_code;
+            return last_check(DecodeEnd::end_code);
         } else if (!table.take(c, out)) {
-            return DecodeEnd::data_ended;
+            return last_check(DecodeEnd::data_ended);
         }
         if (--until_key_poll == 0) {
             until_key_poll = KEY_POLL_CODES;
@@ -512,7 +519,7 @@ DecodeEnd decode_codes(CodeReader& codes, Table& table, Pending& out) {
             if (esc_pressed()) return DecodeEnd::stopped;
         }
     }
-    return DecodeEnd::data_ended;
+    return last_check(DecodeEnd::data_ended);
 }
 
 // Decodes the LZW stream; `mask` keeps literals inside the colour table.

@@ -267,6 +267,28 @@ TEST_F(Gif, OtherKeysAreReadAndDropped) {
     EXPECT_FALSE(KeysPressed());
 }
 
+// A decode shorter than one batch of codes between key checks still looks
+// at the keyboard once at its end: a key typed during it is read and
+// dropped, Esc stops it.
+TEST_F(Gif, KeysTypedDuringAShortDecodeAreReadAndEscStopsIt) {
+    const Bytes file = encode(random_picture(6, 4, 16, 5));  // far fewer than 64 codes
+    auto type_key = [&](uint8_t scancode, uint8_t ch) {
+        HostEvent k;
+        k.type = HostEvent::Type::Key;
+        k.scancode = scancode;
+        k.pressed = true;
+        k.ch = ch;
+        host_->push_event(k, now_ns());
+    };
+    constexpr uint8_t SCAN_A = 0x1E;
+    type_key(SCAN_A, 'a');
+    EXPECT_EQ(to_canvas(file), GIF_DECODED);
+    EXPECT_FALSE(KeysPressed());
+    type_key(scan::ESC, 27);
+    EXPECT_EQ(to_canvas(file), GIF_INTERRUPTED);
+    EXPECT_FALSE(KeysPressed());
+}
+
 // ------------------------------------------------------------------ writers
 
 TEST_F(Gif, ModeXWriterWithAnotherActivePageStillLandsAtOffset0) {

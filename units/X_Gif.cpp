@@ -40,6 +40,7 @@ GifHeaderInfo GifHeader;
 GifImageInfo GifImage;
 uint8_t GifPalette[GIF_PALETTE_BYTES];
 GifPixelProcType GifPixelProc = [](uint16_t, uint16_t, uint8_t) {};
+GifRowProcType GifRowProc;
 
 namespace {
 
@@ -176,8 +177,13 @@ void span_of(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
     for (size_t i = 0; i < n; ++i) Write(uint16_t(x + i), y, px[i]);
 }
 
-// The program's procedure, called once per pixel: that is its interface.
+// The program's procedures: its row procedure once per run when it has one,
+// else its pixel procedure once per pixel.
 void span_proc(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
+    if (GifRowProc) {
+        GifRowProc(x, y, px, n);
+        return;
+    }
     if (!GifPixelProc) return;
     for (size_t i = 0; i < n; ++i) GifPixelProc(uint16_t(x + i), y, px[i]);
 }

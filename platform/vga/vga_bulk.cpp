@@ -350,9 +350,17 @@ void vga_modex_pixels(uint32_t line, uint16_t x, const uint8_t* px, size_t n) {
     if (n == 0) return;
     v.picture_dirty = true;
     uint8_t* planes = plane_bytes(v);
-    for (size_t i = 0; i < n; ++i) {
-        const uint16_t xi = uint16_t(x + i);
-        planes[PLANES * uint16_t(line + (xi >> MODEX_BYTE_OF_X_SHIFT)) + (xi & MODEX_PLANE_OF_X)] = px[i];
+    const uint32_t first = uint16_t(line);
+    const uint32_t last_x = uint32_t(x) + uint32_t(n) - 1;
+    if (last_x < VGA_PLANE_BYTES && first + (last_x >> MODEX_BYTE_OF_X_SHIFT) < VGA_PLANE_BYTES) {
+        // Pixel xi is plane xi mod 4 of offset line + xi div 4: plane byte
+        // 4 * line + xi, so a row that does not wrap is one straight copy.
+        std::memcpy(planes + PLANES * first + x, px, n);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t xi = uint16_t(x + i);
+            planes[PLANES * uint16_t(line + (xi >> MODEX_BYTE_OF_X_SHIFT)) + (xi & MODEX_PLANE_OF_X)] = px[i];
+        }
     }
     count_port_writes(PORT_WRITES_PER_OUTW * n);
     g_bus_ns += int64_t(n) * VRAM_CYCLE_NS;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -246,17 +247,28 @@ void SdlHost::present(const Frame& f) {
     if (!renderer_ || f.width <= 0 || f.height <= 0 ||
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
-    // The machine hands over a frame only when its picture changed.
+    // The machine hands over a frame only when its picture changed; only the
+    // rows that changed go to the texture (a blinking cursor is a few rows).
     const bool resized = f.width != frame_.width || f.height != frame_.height;
-    frame_ = f;
-    if (resized || !texture_) {
+    const size_t pitch = size_t(f.width) * BYTES_PER_RGB;
+    int first = 0, last = f.height - 1;
+    if (!resized && texture_) {
+        while (first <= last && std::memcmp(&f.rgb[first * pitch], &frame_.rgb[first * pitch], pitch) == 0) ++first;
+        while (last >= first && std::memcmp(&f.rgb[last * pitch], &frame_.rgb[last * pitch], pitch) == 0) --last;
+        if (first > last) return;  // nothing the window shows differs
+        std::memcpy(&frame_.rgb[first * pitch], &f.rgb[first * pitch], (last - first + 1) * pitch);
+        std::memcpy(&frame_.index[size_t(first) * f.width], &f.index[size_t(first) * f.width],
+                    size_t(last - first + 1) * f.width);
+    } else {
+        frame_ = f;
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.width,
                                      f.height);
         fit_window();
     }
     if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.width * BYTES_PER_RGB);
+    const SDL_Rect rows{0, first, f.width, last - first + 1};
+    SDL_UpdateTexture(texture_, &rows, &frame_.rgb[first * pitch], int(pitch));
     draw();
 }
 

@@ -63,6 +63,7 @@ public:
     }
     bool wait_until(int64_t until_ns, bool wake_on_input) override;
     std::function<bool()> input_waiting;  // events the host took but did not hand out yet
+    std::function<void()> waited_quietly;  // a wait for window events timed out
 
 private:
     uint64_t start_, freq_;
@@ -76,7 +77,13 @@ bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
         // Whole milliseconds waiting for window events; one wake-up is
         // cheaper than precision here (the machine clock does not depend on it).
-        if (remain >= NS_PER_MS) return SDL_WaitEventTimeout(nullptr, int(remain / NS_PER_MS)) != 0;
+        if (remain >= NS_PER_MS) {
+            const bool woke = SDL_WaitEventTimeout(nullptr, int(remain / NS_PER_MS)) != 0;
+            // A wait that ended without an event has just looked at the
+            // window's queue: the next poll need not look again at once.
+            if (!woke && waited_quietly) waited_quietly();
+            return woke;
+        }
     }
     const timespec ts{time_t(remain / NS_PER_S), long(remain % NS_PER_S)};
     nanosleep(&ts, nullptr);
@@ -141,6 +148,7 @@ SdlHost::SdlHost() {
     g_sdl_host = this;
     install_break_signal();
     fullscreen_ = env_int("PLANOR_FULLSCREEN", 0) != 0;
+    real_.waited_quietly = [this] { last_pump_real_ = real_.now_ns(); };
     real_.input_waiting = [this] {
         if (take_break_signal()) break_pending_ = true;
         return break_pending_ || pending_pos_ < pending_.size();

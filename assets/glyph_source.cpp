@@ -65,7 +65,7 @@ void parse_header(Reader& r, FontSource& font) {
   for (bool s : seen)
     if (!s) r.fail("header needs height, width, first and count");
   if (font.height < 1 || font.height > 32) r.fail("height out of range");
-  if (font.width < 0 || font.width > MAX_GLYPH_WIDTH) r.fail("width out of range");
+  if (font.width < 0 || font.width > MAX_ROW_BYTE_WIDTH) r.fail("width out of range");
   if (font.first < 0 || font.count < 1 || font.first + font.count > 256)
     r.fail("codes must lie within 0..255");
 }
@@ -74,7 +74,7 @@ void check_row(Reader& r, const FontSource& font, const Glyph& g, const std::str
   if (row.find_first_not_of(".X") != std::string::npos) r.fail("row may hold only '.' and 'X'");
   if (font.width != 0 && static_cast<int>(row.size()) != font.width)
     r.fail("row must be " + std::to_string(font.width) + " wide");
-  if (row.empty() || row.size() > MAX_GLYPH_WIDTH) r.fail("row must be 1 to 8 wide");
+  if (row.empty() || row.size() > MAX_GLYPH_WIDTH) r.fail("row must be 1 to 16 wide");
   if (!g.rows.empty() && row.size() != g.rows.front().size())
     r.fail("all rows of a glyph must be equally wide");
 }

@@ -9,7 +9,7 @@
 //   ...
 //
 // W is the fixed cell width (1..8); W = 0 marks a proportional font, where
-// each glyph's row strings are 1 to 8 long, all of one length, and that length
+// each glyph's row strings are 1 to 16 long, all of one length, and that length
 // is the glyph's advance. Every code from F to F + N - 1 appears exactly once.
 // Invariant of a parsed FontSource: glyphs[i] is the glyph of code first + i
 // and has exactly `height` rows of its own width.
@@ -19,7 +19,8 @@
 
 namespace fontsrc {
 
-constexpr int MAX_GLYPH_WIDTH = 8;  // one byte per row in every table we emit
+constexpr int MAX_GLYPH_WIDTH = 16;  // a column font's glyph: up to 15 columns and the gap
+constexpr int MAX_ROW_BYTE_WIDTH = 8;  // tables of row bytes hold 8 pixels a row
 
 struct Glyph {
   int code = -1;

@@ -276,4 +276,14 @@ int bmbench() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, bmbench); }
+constexpr const char* USAGE =
+    "usage : bmbench [pbm-filename]\n"
+    "Draws the bitmap (without a name: the first *.pbm of the current folder)\n"
+    "at random places in five forms, each until a key is pressed, then prints\n"
+    "bitmaps per second and sizes, and the results of other machines from\n"
+    "\"Bitmap_D.dat\".";
+
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    return pc::run_program(argc, argv, bmbench);
+}

@@ -152,4 +152,13 @@ int flipshow() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, flipshow); }
+constexpr const char* USAGE =
+    "usage : flipshow\n"
+    "A three-frame animation along a film strip, from \"flipshow.dat\" in the\n"
+    "current folder, else from ani_pic1..3.pbm or ani_pic1..3.pcx there.\n"
+    "Any key ends it.";
+
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    return pc::run_program(argc, argv, flipshow);
+}

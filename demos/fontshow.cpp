@@ -143,4 +143,12 @@ int fontshow() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, fontshow); }
+constexpr const char* USAGE =
+    "usage : fontshow\n"
+    "Shadowed text in the BIOS 8x14 font over a background that moves by\n"
+    "palette animation alone. Any key ends it.";
+
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    return pc::run_program(argc, argv, fontshow);
+}

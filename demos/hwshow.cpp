@@ -37,4 +37,12 @@ int show_hardware() {
     return 0;
 }
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, show_hardware); }
+constexpr const char* USAGE =
+    "usage : hwshow\n"
+    "Prints the graphics card, processor, maths co-processor and mouse driver\n"
+    "that the hardware detection finds.";
+
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    return pc::run_program(argc, argv, show_hardware);
+}

@@ -220,6 +220,7 @@ int modeshow() {
     std::string line;
     if (!pc::console_read_line(line)) {  // end of input: nobody will answer
         pc::console_write_line();
+        pc::console_write_line("No more input - no mode shown.");
         return 0;
     }
     // From here on the machine's picture and keyboard are what the user
@@ -242,4 +243,15 @@ int modeshow() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, modeshow); }
+constexpr const char* USAGE =
+    "usage : modeshow\n"
+    "Lists the 14 Mode X resolutions and asks \"Select Mode ?\": type the mode\n"
+    "number in the terminal and press Enter (or pipe it in: echo 8 | modeshow).\n"
+    "The mode then shows a grid, the 256 colours, two text samples and a status\n"
+    "line with the mouse position, the colour under the mouse and the buttons.\n"
+    "Any key ends it.";
+
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    return pc::run_program(argc, argv, modeshow);
+}

@@ -549,4 +549,14 @@ int tutordemo() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, tutordemo); }
+constexpr const char* USAGE =
+    "usage : tutordemo\n"
+    "A tour of the library in four chapters, chosen with a key on the text\n"
+    "screen: A display state and mode setting, B mouse and buttons, C menus,\n"
+    "D filled triangles and polygons. Space goes on within a chapter, Esc\n"
+    "leaves it; Esc at the menu or Ctrl+Break at any time ends the demo.";
+
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    return pc::run_program(argc, argv, tutordemo);
+}

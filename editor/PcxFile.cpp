@@ -74,13 +74,14 @@ void put_word(Header& h, size_t at, uint16_t v) {
     h[at + 1] = uint8_t(v >> 8);
 }
 
-// Closes a file left open by a refusal or an exception; a complete read or
-// write closes it through CloseFile so that a failing close is reported.
+// Closes a file left open by a refusal or an exception (a file being
+// written is dropped, the old one stays); a complete read or write closes it
+// through CloseFile so that a failing close is reported.
 class OpenFile {
 public:
     File f;
     ~OpenFile() {
-        if (f.is_open()) pc::dos_close(f.handle);
+        if (f.is_open()) pc::dos_discard(f.handle);
     }
     void close() { CloseFile(f); }
 };

@@ -1,8 +1,10 @@
 // Fuzzes the master-file reader: any bytes as a master file. Properties
 // checked beyond "no crash, no sanitizer report":
 //  - a master either opens or is refused with pc::IoError;
-//  - an opened master has at most 1023 entries, each inside the file;
-//  - every entry's bytes can be read in full through OpenRead;
+//  - an opened master has at most 1023 entries, none negative;
+//  - every entry inside the file can be read in full through OpenRead; one
+//    that reaches past the end throws pc::IoError from GetFileSize and
+//    OpenRead, and only then;
 //  - after CloseMasterFile no file is left open.
 #include <unistd.h>
 
@@ -41,19 +43,35 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// Expects pc::IoError from a lookup of an entry whose bytes are not there.
+template <class F>
+void check_refused(F lookup) {
+    try {
+        lookup();
+    } catch (const pc::IoError&) {
+        return;
+    }
+    std::abort();
+}
+
 void read_entries(size_t file_size) {
     check(MasterCount() <= MasterMaxEntries);
     std::vector<uint8_t> buf;
     for (uint16_t i = 1; i <= MasterCount(); ++i) {
         const MasterEntry* e = MasterDirEntry(i);
         check(e && e->Offset >= 0 && e->Size >= 0);
-        check(uint64_t(e->Offset) + uint64_t(e->Size) <= file_size);
         const uint16_t found = InMasterFile(e->Name);
         check(found >= 1 && found <= i);
-        check(GetFileSize(e->Name) == MasterDirEntry(found)->Size);
+        const MasterEntry* first = MasterDirEntry(found);
         File f;
+        if (uint64_t(first->Offset) + uint64_t(first->Size) > file_size) {
+            check_refused([&] { GetFileSize(e->Name); });
+            check_refused([&] { OpenRead(f, e->Name); });
+            continue;
+        }
+        check(GetFileSize(e->Name) == first->Size);
         check(OpenRead(f, e->Name));
-        buf.resize(size_t(MasterDirEntry(found)->Size));
+        buf.resize(size_t(first->Size));
         pc::block_read(f, buf.data(), buf.size());  // must not throw
         CloseFile(f);
     }

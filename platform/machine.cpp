@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/devices.h"
@@ -66,14 +67,45 @@ void run_due_tasks() {
     g_first_due = earliest_due();
 }
 
+// An event taken from the host to look past a pointer move, delivered next.
+std::optional<HostEvent> g_lookahead;
+
+bool take_event(HostEvent& ev) {
+    if (g_lookahead) {
+        ev = *g_lookahead;
+        g_lookahead.reset();
+        return true;
+    }
+    return host().next_event(ev);
+}
+
+// Pointer moves that queued up behind one another become the latest one,
+// as the mouse accumulates motion while its interrupt is busy.
+void merge_moves(HostEvent& ev) {
+    HostEvent next;
+    while (take_event(next)) {
+        if (next.type != HostEvent::Type::MouseMove) {
+            g_lookahead = next;
+            return;
+        }
+        ev = next;
+    }
+}
+
+// Delivers the due events. A pointer move or a mouse button ends the
+// delivery: the program runs before the next one, as it does between two
+// mouse interrupts (a handler that waits for a retrace would otherwise keep
+// the program from ever seeing a press that a later release undoes).
 void deliver_events() {
     if (g_in_interrupt) return;
     HostEvent ev;
-    while (host().next_event(ev)) {
+    while (take_event(ev)) {
+        if (ev.type == HostEvent::Type::MouseMove) merge_moves(ev);
         auto it = sinks().find(ev.type);
         if (it == sinks().end() || !it->second) continue;
         EventSink sink = it->second;
         run_interrupt([&] { sink(ev); });
+        if (ev.type == HostEvent::Type::MouseMove || ev.type == HostEvent::Type::MouseButton) return;
     }
 }
 }  // namespace
@@ -164,6 +196,7 @@ void reset_machine() {
     tasks().clear();
     g_first_due = INT64_MIN;
     sinks().clear();
+    g_lookahead.reset();
     g_in_interrupt = false;
     dos_install();
     bios_video_install();

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only the missing
-# ones), then configures and builds. Usage: scripts/setup.sh [preset]
+# ones), then configures and builds. Usage: scripts/setup.sh [preset [target...]]
+# builds the given targets, or everything when none is given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
+[ $# -gt 0 ] && shift
+targets=("$@")
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
@@ -25,4 +28,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build --preset "$preset" --target "${targets[@]}"
+else
+  cmake --build --preset "$preset"
+fi

@@ -13,12 +13,15 @@
 // more than one plane of video memory holds at that width (B x R stays
 // within 16 bits, as the SCR format requires).
 //
+// `pageconv --help` (or -h) shows the same help as `pageconv ?`.
+//
 // Exit codes: 0 converted (or help shown); 1 nothing converted because the
 // console input ended before every question was answered or the picture
 // could not be decoded; the run-time layer's codes for a range error at a
 // prompt or an I/O error while writing.
 #include <array>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -71,7 +74,8 @@ std::string read_answer() {
     return line;
 }
 
-// The whole text as a decimal number (surrounding blanks allowed).
+// The whole text as a decimal number (surrounding blanks allowed); a number
+// too long for a long is held as the nearest long, so it stays out of range.
 std::optional<long> as_number(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return std::nullopt;
@@ -81,7 +85,10 @@ std::optional<long> as_number(const std::string& text) {
     if (*begin == '+') ++begin;
     long value = 0;
     const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+    if (ptr != end || begin == end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        return *begin == '-' ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+    if (ec != std::errc()) return std::nullopt;
     return value;
 }
 
@@ -98,13 +105,26 @@ bool in_range(const std::optional<long>& n, long lo, long hi) { return n && *n >
 
 bool gif_exists(const std::string& name) { return GetFileSize(ForceExt(name, "GIF")) > 0; }
 
+const std::array<const char*, 6> TITLE = {
+    "PLANOR  Mode X graphics library for C++",
+    "Gif-to-Scr-Converter.   SCR-format see doc of unit X_Bitmap",
+    "",
+    "pageconv ?     for help",
+    "   Ctrl+Break to abort every time.",
+    "",
+};
+constexpr const char* USAGE = "usage : pageconv [mode] [width] [gif-filename]";
+
 void title() {
-    say("PLANOR  Mode X graphics library for C++");
-    say("Gif-to-Scr-Converter.   SCR-format see doc of unit X_Bitmap");
-    say();
-    say("pageconv ?     for help");
-    say("   Ctrl+Break to abort every time.");
-    say();
+    for (const char* line : TITLE) say(line);
+}
+
+// What `pageconv ?` shows, as one text for --help (which does not start the
+// machine).
+std::string help_text() {
+    std::string text;
+    for (const char* line : TITLE) text += std::string(line) + "\n";
+    return text + USAGE + "\n";
 }
 
 Word ask_mode() {
@@ -179,7 +199,7 @@ int pageconv() {
     title();
     for (int i = 1; i <= pc::param_count(); ++i) {
         if (pc::param_str(i).find('?') != std::string::npos) {
-            say("usage : pageconv [mode] [width] [gif-filename]");
+            say(USAGE);
             return EXIT_CONVERTED;
         }
     }
@@ -200,4 +220,7 @@ int pageconv() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, pageconv); }
+int main(int argc, char** argv) {
+    if (pc::answer_help(argc, argv, help_text())) return 0;
+    return pc::run_program(argc, argv, pageconv);
+}

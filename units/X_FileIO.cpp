@@ -21,11 +21,12 @@ constexpr uint8_t LF = 10;
 constexpr int64_t COUNT_BYTES = 2;        // the entry count in front
 constexpr int64_t ENTRY_FIXED_BYTES = 9;  // length byte, offset and size
 constexpr int BITS_PER_BYTE = 8;
-const char* const TEMP_SUFFIX = ".$$$";  // the master being written
+const char* const PATH_SEPARATORS = "\\/:";  // folders and the drive end here
 
 std::unique_ptr<std::vector<MasterEntry>> g_dir;  // nil: no directory
 uint16_t g_count = 0;
 File g_master;
+int64_t g_master_bytes = 0;  // the length of the master open for reading
 
 bool building() { return g_dir && (*g_dir)[0].Size == MasterBuilding; }
 bool reading() { return g_dir && !building(); }
@@ -65,11 +66,23 @@ std::unique_ptr<std::vector<MasterEntry>> read_directory(File& m) {
         e.Name = UpStr(name);
         e.Offset = ReadLong(m);
         e.Size = ReadLong(m);
-        if (e.Offset < 0 || e.Size < 0 || int64_t(e.Offset) + e.Size > length)
+        // An entry that reaches past the end spoils only itself (see
+        // entry_for_reading); a negative one spoils the directory.
+        if (e.Offset < 0 || e.Size < 0)
             throw IoError(m.name, "master directory entry \"" + e.Name +
-                                      "\" lies outside the file (" + which + ")");
+                                      "\" has a negative offset or size (" + which + ")");
     }
     return dir;
+}
+
+// Entry i of the master open for reading, for reading its bytes: an entry
+// that reaches past the end of the master holds bytes that are not there.
+const MasterEntry& entry_for_reading(uint16_t i) {
+    const MasterEntry& e = (*g_dir)[i];
+    if (int64_t(e.Offset) + e.Size > g_master_bytes)
+        throw IoError(e.Name + " (in " + g_master.name + ")",
+                      "the entry reaches past the end of the master file");
+    return e;
 }
 
 void close_quietly(File& f) {
@@ -101,13 +114,14 @@ std::vector<uint8_t> directory_bytes(const std::string& master) {
 // Copies the bytes of one entry; the file must still hold exactly what was
 // counted when it was added.
 void copy_entry(File& out, const MasterEntry& e, const std::string& master) {
+    const std::string& path = e.Path.empty() ? e.Name : e.Path;
     File in;
-    if (!OpenRead(in, e.Name))
-        throw IoError(e.Name, "can no longer be opened; master " + master + " not written");
+    if (!OpenRead(in, path))
+        throw IoError(path, "can no longer be opened; master " + master + " not written");
     const int64_t now = pc::file_size(in);
     if (now != e.Size) {
         close_quietly(in);
-        throw IoError(e.Name, "was " + std::to_string(e.Size) + " bytes when added, now " +
+        throw IoError(path, "was " + std::to_string(e.Size) + " bytes when added, now " +
                                   std::to_string(now) + "; master " + master + " not written");
     }
     uint8_t buf[COPY_BUFFER_BYTES];
@@ -140,6 +154,7 @@ bool OpenMasterFile(const std::string& name) {
     }
     g_count = uint16_t((*g_dir)[0].Size);
     g_master = m;
+    g_master_bytes = pc::file_size(m);
     return true;
 }
 
@@ -160,7 +175,7 @@ uint16_t InMasterFile(const std::string& name) {
 }
 
 int32_t GetFileSize(const std::string& name) {
-    if (const uint16_t i = InMasterFile(name)) return (*g_dir)[i].Size;
+    if (const uint16_t i = InMasterFile(name)) return entry_for_reading(i).Size;
     File f;
     if (pc::file_open_read(f, name) != DosError::ok) return 0;
     const int64_t size = pc::file_size(f);
@@ -171,8 +186,9 @@ int32_t GetFileSize(const std::string& name) {
 
 bool OpenRead(File& f, const std::string& name) {
     if (const uint16_t i = InMasterFile(name)) {
+        const MasterEntry& e = entry_for_reading(i);
         f = File{g_master.handle, name + " (in " + g_master.name + ")"};
-        pc::file_seek(f, (*g_dir)[i].Offset);
+        pc::file_seek(f, e.Offset);
         return true;
     }
     return pc::file_open_read(f, name) == DosError::ok;
@@ -218,7 +234,10 @@ std::string UpStr(const std::string& s) {
 std::string ForceExt(const std::string& name, const std::string& ext) {
     const std::string s = UpStr(name);
     const std::string tail = "." + ext;
-    const size_t dot = s.find('.');
+    // Only the last component has an extension: "A.B\\PIC" is PIC in A.B.
+    const size_t last = s.find_last_of(PATH_SEPARATORS);
+    const size_t start = last == std::string::npos ? 0 : last + 1;
+    const size_t dot = s.find('.', start);
     constexpr size_t KEPT_EXT_LEN = 3;
     const bool has_tail = s.size() >= tail.size() && s.ends_with(tail);
     if (dot != std::string::npos && s.size() - dot - 1 == KEPT_EXT_LEN && has_tail) return s;
@@ -232,13 +251,15 @@ void InitMaster() {
     g_count = 0;
 }
 
-bool AddMasterFile(const std::string& name) {
-    if (!building()) return false;
-    const int32_t size = GetFileSize(name);
-    if (g_count >= MasterMaxEntries || size == 0) return false;
+bool AddMasterFile(const std::string& name) { return AddMasterFile(name, name); }
+
+bool AddMasterFile(const std::string& path, const std::string& name) {
+    if (!building() || g_count >= MasterMaxEntries) return false;
+    const int32_t size = GetFileSize(path);
+    if (size == 0) return false;
     if (name.size() > STRING_CAPACITY) return false;  // its length byte could not hold it
     ++g_count;
-    (*g_dir)[g_count] = MasterEntry{name, 0, size};
+    (*g_dir)[g_count] = MasterEntry{name, 0, size, path == name ? std::string() : path};
     return true;
 }
 
@@ -246,27 +267,17 @@ uint16_t MasterCount() { return g_count; }
 
 void WriteMasterFile(const std::string& name) {
     if (!building()) throw IoError(name, "no master directory is being built");
-    const std::string temp = name + TEMP_SUFFIX;
     File out;
-    try {
-        OpenWrite(out, temp);
-    } catch (const IoError& e) {
-        throw IoError(name, "cannot be written: " + e.reason);
-    }
+    OpenWrite(out, name);  // replaces the old master only when closed whole
     try {
         const std::vector<uint8_t> dir = directory_bytes(name);
         pc::block_write(out, dir.data(), dir.size());
         for (uint16_t i = 1; i <= g_count; ++i) copy_entry(out, (*g_dir)[i], name);
-        pc::file_close(out);
     } catch (...) {
-        close_quietly(out);
-        pc::dos_delete(temp);
+        pc::dos_discard(out.handle);
         throw;
     }
-    if (const DosError e = pc::dos_rename(temp, name); e != DosError::ok) {
-        pc::dos_delete(temp);
-        throw IoError(name, std::string("cannot replace it: ") + pc::dos_error_text(e));
-    }
+    pc::file_close(out);
 }
 
 void DoneMaster() {

@@ -24,9 +24,8 @@ namespace pc {
 namespace {
 
 // A program that waits for keys when no input can come any more (headless,
-// script played out) is stopped after this much machine time.
-constexpr int64_t IDLE_LIMIT_NS = 10LL * 60 * 1'000'000'000;
-constexpr int IDLE_LIMIT_MINUTES = 10;
+// script played out) is stopped after the host's idle limit of machine time.
+constexpr int64_t NS_PER_S = 1'000'000'000;
 // How long a blocking read sleeps between looks at the queue when the host
 // cannot tell that input has run out.
 constexpr int64_t READ_SLICE_NS = 50'000'000;
@@ -317,16 +316,16 @@ void default_int1b(Regs&) {
 // Stops a program that waits for a key that can never come.
 void stop_if_input_exhausted() {
     const int64_t since = host().input_exhausted_since_ns();
-    if (since < 0 || host().now_ns() - since < IDLE_LIMIT_NS) return;
+    if (since < 0 || host().now_ns() - since < host().idle_limit_ns()) return;
     std::fflush(stdout);
-    std::fprintf(stderr, "no more input: the program still waits for a key after %d minutes of machine time\n",
-                 IDLE_LIMIT_MINUTES);
+    std::fprintf(stderr, "no more input: the program still waits for a key after %lld s of machine time\n",
+                 static_cast<long long>(host().idle_limit_ns() / NS_PER_S));
     std::exit(EXIT_NO_MORE_INPUT);
 }
 
 int64_t read_deadline() {
     const int64_t since = host().input_exhausted_since_ns();
-    if (since >= 0) return since + IDLE_LIMIT_NS;
+    if (since >= 0) return since + host().idle_limit_ns();
     return host().now_ns() + READ_SLICE_NS;
 }
 

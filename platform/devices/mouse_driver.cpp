@@ -11,6 +11,7 @@
 #include "platform/cpu.h"
 #include "platform/devices.h"
 #include "platform/host/host.h"
+#include "platform/host/settings.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
 
@@ -217,10 +218,8 @@ void int33(Regs& r) {
     }
 }
 
-bool mouse_disabled() {
-    const char* m = std::getenv("PLANOR_MOUSE");
-    return m && std::strcmp(m, "none") == 0;
-}
+// PLANOR_MOUSE=none: a machine without the driver (any other value is refused).
+bool mouse_disabled() { return choice_setting("PLANOR_MOUSE", {"none"}, -1) == 0; }
 
 }  // namespace
 

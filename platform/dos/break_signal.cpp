@@ -1,7 +1,11 @@
 #include "platform/dos/break_signal.h"
 
+#include <signal.h>
+
 #include <atomic>
 #include <csignal>
+
+#include "platform/dos/pending_files.h"
 
 namespace pc {
 
@@ -12,19 +16,45 @@ bool g_installed = false;
 
 extern "C" void on_sigint(int sig) {
     if (g_pending.exchange(true)) {
-        // Nobody took the first one: let the default action end the process.
+        // Nobody took the first one: let the default action end the process,
+        // without the temporaries of files being written.
+        remove_pending_files();
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }
+}
+
+// Installs on_sigint; with restart, system calls it interrupts go on.
+void set_handler(bool restart) {
+    struct sigaction sa {};
+    sa.sa_handler = on_sigint;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = restart ? SA_RESTART : 0;
+    sigaction(SIGINT, &sa, nullptr);
 }
 }  // namespace
 
 void install_break_signal() {
     if (g_installed) return;
     g_installed = true;
-    std::signal(SIGINT, on_sigint);
+    set_handler(true);
 }
 
 bool take_break_signal() { return g_pending.exchange(false); }
+
+bool break_signal_pending() { return g_pending.load(); }
+
+BreakInterruptsReads::BreakInterruptsReads() {
+    if (!g_installed) return;
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    if (now.sa_handler != on_sigint) return;  // the default came back after a second Ctrl+C
+    set_handler(false);
+    changed_ = true;
+}
+
+BreakInterruptsReads::~BreakInterruptsReads() {
+    if (changed_) set_handler(true);
+}
 
 }  // namespace pc

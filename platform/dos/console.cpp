@@ -3,14 +3,21 @@
 // here changes a VGA register.
 #include "platform/dos/console.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <iostream>
 #include <unordered_map>
 
 #include "platform/cpu.h"
-#include "platform/memory.h"
+#include "platform/devices/keyboard.h"
+#include "platform/dos/break_signal.h"
 #include "platform/dos/runtime.h"
+#include "platform/host/host.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
 
 namespace pc {
 
@@ -113,15 +120,26 @@ void bios_teletype(uint8_t c) {
     intr(INT_VIDEO, r);
 }
 
-// Reads a key through the BIOS: character in AL, scan code in AH; false if
-// no keyboard service answers.
+// How long a line read on the keyboard sleeps between looks at the queue.
+constexpr int64_t KEY_LOOK_NS = 50'000'000;
+
+// Reads a key through the BIOS: character in AL, scan code in AH. False at
+// the end of input: no keyboard service answers, the host has no input left
+// to come (a script played out), or a Ctrl-Break came (its 0000h key).
 bool bios_read_key(uint8_t& ch) {
-    constexpr uint8_t INT_KEYBOARD = 0x16;
-    constexpr uint16_t KB_READ = 0x0000;
     Regs r;
-    r.ax = KB_READ;
+    for (;;) {
+        r = Regs{};
+        r.set_ah(KB_CHECK);
+        intr(INT_KEYBOARD, r);
+        if (!(r.flags & FLAG_ZERO)) break;
+        if (host().input_exhausted_since_ns() >= 0) return false;
+        wait_for_event(now_ns() + KEY_LOOK_NS);
+    }
+    r = Regs{};
+    r.set_ah(KB_READ);
     intr(INT_KEYBOARD, r);
-    if (r.ax == 0) return false;  // nothing installed (a real key never reads as 0000h)
+    if (r.ax == 0) return false;  // a real key never reads as 0000h
     ch = r.al();
     return true;
 }
@@ -152,15 +170,52 @@ bool read_line_from_keyboard(std::string& line) {
     }
 }
 
+// A terminal's Ctrl+C at a prompt on standard input acts as the break key
+// does in the window: it reaches int 1Bh at once, and a program that lives
+// on (a guard took the break) sees the end of the line input.
+bool take_break_at_prompt() {
+    if (!break_signal_pending()) return false;
+    poll();  // the host hands the break out here
+    Regs r;
+    r.set_ah(KB_CHECK);
+    intr(INT_KEYBOARD, r);
+    if (!(r.flags & FLAG_ZERO) && r.ax == 0) {  // the break's 0000h key
+        r = Regs{};
+        r.set_ah(KB_READ);
+        intr(INT_KEYBOARD, r);
+    }
+    return true;
+}
+
 bool read_line_from_stdin(std::string& line) {
     std::string raw;
     g_out->flush();
-    if (!std::getline(*g_in, raw)) return false;
+    if (take_break_at_prompt()) return false;
+    bool got = false;
+    {
+        const BreakInterruptsReads interruptible;
+        got = bool(std::getline(*g_in, raw));
+    }
+    if (!got) {
+        if (!break_signal_pending()) return false;
+        // The read was cut short by the Ctrl+C, not by the end of input.
+        g_in->clear();
+        if (g_in == &std::cin) std::clearerr(stdin);
+        take_break_at_prompt();
+        return false;
+    }
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     line = utf8_to_cp437(raw);
     if (line.size() > MAX_LINE) line.resize(MAX_LINE);
     return true;
 }
+
+// Headless with a script, a prompt before the window opened reads standard
+// input while it has lines (`echo 8 | modeshow`), then the script's keys; a
+// terminal on standard input is left alone so the script can answer.
+bool scripted_keyboard() { return host().headless() && host().has_script(); }
+
+bool stdin_is_terminal() { return g_in == &std::cin && isatty(STDIN_FILENO); }
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t c) {
@@ -251,7 +306,10 @@ void console_write_line(std::string_view cp437) {
 }
 
 bool console_read_line(std::string& line) {
-    return window_open() ? read_line_from_keyboard(line) : read_line_from_stdin(line);
+    if (window_open()) return read_line_from_keyboard(line);
+    if (!scripted_keyboard()) return read_line_from_stdin(line);
+    if (!stdin_is_terminal() && read_line_from_stdin(line)) return true;
+    return read_line_from_keyboard(line);
 }
 
 void console_set_streams(std::istream* in, std::ostream* out) {

@@ -9,7 +9,11 @@
 // Line input reads standard input until the machine's window is open (see
 // window_open() in platform/runtime.h), the window's keyboard (BIOS int 16h)
 // afterwards: `echo 8 | modeshow` answers a prompt that comes before the
-// first mode set.
+// first mode set. Headless with an input script, such a prompt reads
+// standard input while it has lines and the script's keys after that (a
+// terminal on standard input is not read then), so a script can answer
+// every prompt. A terminal's Ctrl+C at a prompt on standard input reaches
+// int 1Bh at once, as the break key does in the window.
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -37,8 +41,8 @@ void console_write(std::string_view cp437);
 void console_write_line(std::string_view cp437 = {});
 
 // Reads one line (at most MAX_LINE characters, CP437, without the line end).
-// Returns false at the end of input (standard input closed, or no keyboard
-// service), so a caller can stop asking.
+// Returns false at the end of input (standard input closed, a script played
+// out, a Ctrl-Break, or no keyboard service), so a caller can stop asking.
 constexpr size_t MAX_LINE = 255;
 bool console_read_line(std::string& line);
 

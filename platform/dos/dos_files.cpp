@@ -15,6 +15,11 @@
 // Two different handles on one file do not see each other's read-ahead: a
 // program that writes a file through one handle while reading it through
 // another may read old bytes.
+//
+// A created file is a replacement: its descriptor is a temporary in the
+// target's folder (absolute path, recorded in platform/dos/pending_files.h);
+// the target is touched only by the rename in dos_close, after every write,
+// the data sync and the close succeeded.
 #include "platform/dos/dos_files.h"
 
 #include <fcntl.h>
@@ -26,7 +31,10 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
+
+#include "platform/dos/pending_files.h"
 
 namespace pc {
 
@@ -37,9 +45,21 @@ constexpr DosHandle HANDLE_LIMIT = 255;     // the largest DOS handle table
 constexpr mode_t NEW_FILE_MODE = 0666;      // less the process's umask
 
 constexpr size_t READ_AHEAD_BYTES = 4096;
+constexpr mode_t PERMISSION_BITS = 07777;
+const char* const TEMP_PREFIX = "/.planor-";  // hidden; never a valid 8.3 name
+constexpr int TEMP_NAME_TRIES = 100;
+
+// A file being written under a temporary name, to be renamed over final_path.
+struct Replacement {
+    std::string final_path;
+    std::string temp_path;
+    int pending_slot = -1;
+    bool failed = false;  // a write or truncation failed: never renamed
+};
 
 struct OpenFile {
     int fd = -1;
+    std::optional<Replacement> replaces;
     std::vector<uint8_t> ahead;  // read from fd; [taken, size) not yet delivered
     size_t taken = 0;
     size_t left() const { return ahead.size() - taken; }
@@ -49,6 +69,9 @@ std::map<DosHandle, OpenFile>& handles() {
     static std::map<DosHandle, OpenFile> table;
     return table;
 }
+
+// The host's reason for the last failed write or replacement, for reports.
+int g_write_errno = 0;
 
 DosError from_errno(int err) {
     switch (err) {
@@ -89,16 +112,105 @@ ssize_t read_fd(int fd, uint8_t* p, size_t count) {
     return ssize_t(got);
 }
 
-DosError add_handle(int fd, DosHandle& handle) {
+DosError add_handle(int fd, DosHandle& handle, std::optional<Replacement> replaces = {}) {
     for (DosHandle h = FIRST_FILE_HANDLE; h < HANDLE_LIMIT; ++h) {
         if (!handles().count(h)) {
-            handles()[h].fd = fd;
+            OpenFile& f = handles()[h];
+            f.fd = fd;
+            f.replaces = std::move(replaces);
             handle = h;
             return DosError::ok;
         }
     }
     ::close(fd);
     return DosError::too_many_open_files;
+}
+
+// Removes a replacement's temporary; the target stays as it was.
+void drop_temp(Replacement& r) {
+    ::unlink(r.temp_path.c_str());
+    pending_forget(r.pending_slot);
+}
+
+// The absolute path a create replaces (through a symbolic link to its
+// target), and the permissions the new file takes over from the old one.
+// An existing target must be a writable regular file.
+DosError replacement_target(const std::string& host, std::string& final_path,
+                            std::optional<mode_t>& old_mode) {
+    std::string target = host;
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(host.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    if (stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)
+            return DosError::access_denied;
+        old_mode = st.st_mode & PERMISSION_BITS;
+    } else if (errno != ENOENT) {
+        return from_errno(errno);
+    }
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    char* real_dir = realpath(dir.empty() ? "/" : dir.c_str(), nullptr);
+    if (!real_dir) return errno == ENOENT ? DosError::path_not_found : from_errno(errno);
+    final_path = std::string(real_dir) + (std::strcmp(real_dir, "/") == 0 ? "" : "/") + base;
+    std::free(real_dir);
+    return DosError::ok;
+}
+
+// Creates a new, unique temporary beside final_path and records it in the
+// pending table (before it exists, so that no signal can come between the
+// two); -1 with errno on failure.
+int create_temp(const std::string& final_path, Replacement& r) {
+    static unsigned sequence = 0;
+    const std::string dir = final_path.substr(0, final_path.rfind('/'));
+    for (int i = 0; i < TEMP_NAME_TRIES; ++i) {
+        r.temp_path = dir + TEMP_PREFIX + std::to_string(getpid()) + "-" +
+                      std::to_string(++sequence) + ".tmp";
+        r.pending_slot = pending_add(r.temp_path);
+        if (r.pending_slot < 0) {
+            errno = EMFILE;
+            return -1;
+        }
+        const int fd = ::open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                              NEW_FILE_MODE);
+        if (fd >= 0) return fd;
+        const int err = errno;
+        pending_forget(r.pending_slot);
+        if (err != EEXIST) {
+            errno = err;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes a replacement's data durable and renames it over its target.
+DosError finish_replacement(int fd, Replacement& r) {
+    bool ok = !r.failed;
+    if (ok && ::fdatasync(fd) != 0) {
+        g_write_errno = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        g_write_errno = errno;
+        ok = false;
+    }
+    if (ok && std::rename(r.temp_path.c_str(), r.final_path.c_str()) != 0) {
+        g_write_errno = errno;
+        ok = false;
+    }
+    if (!ok) {
+        drop_temp(r);
+        return DosError::write_fault;
+    }
+    pending_forget(r.pending_slot);
+    return DosError::ok;
 }
 
 // Opens host_path with flags; refuses anything but a regular file.
@@ -131,6 +243,16 @@ void check(const File& f, DosError e) {
     if (e != DosError::ok) fail(f, e);
 }
 
+// A failed write or replacement, with the host's reason when it has one
+// ("write fault (No space left on device)").
+void check_write(const File& f, DosError e) {
+    if (e == DosError::ok) return;
+    std::string why = dos_error_text(e);
+    if (e == DosError::write_fault && g_write_errno != 0)
+        why += std::string(" (") + std::strerror(g_write_errno) + ")";
+    fail(f, why);
+}
+
 void check_open(const File& f) {
     if (!f.is_open()) fail(f, "file not open");
 }
@@ -146,16 +268,49 @@ DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle) 
 DosError dos_create(const std::string& name, DosHandle& handle) {
     std::string host;
     if (DosError e = dos_host_path(name, false, host); e != DosError::ok) return e;
-    return open_host(host, O_RDWR | O_CREAT | O_TRUNC, handle);
+    Replacement r;
+    std::optional<mode_t> old_mode;
+    if (DosError e = replacement_target(host, r.final_path, old_mode); e != DosError::ok) return e;
+    const int fd = create_temp(r.final_path, r);
+    if (fd < 0) return from_errno(errno);
+    // The new file keeps the old one's permissions, as writing over it would.
+    if (old_mode) (void)::fchmod(fd, *old_mode);
+    const std::string temp = r.temp_path;
+    const int slot = r.pending_slot;
+    const DosError e = add_handle(fd, handle, std::move(r));
+    if (e != DosError::ok) {
+        ::unlink(temp.c_str());
+        pending_forget(slot);
+    }
+    return e;
 }
 
 DosError dos_close(DosHandle handle) {
     OpenFile* f = find_file(handle);
     if (!f) return DosError::invalid_handle;
     const int fd = f->fd;
+    std::optional<Replacement> r = std::move(f->replaces);
     handles().erase(handle);
+    if (r) return finish_replacement(fd, *r);
     return ::close(fd) == 0 ? DosError::ok : DosError::write_fault;
 }
+
+DosError dos_discard(DosHandle handle) {
+    OpenFile* f = find_file(handle);
+    if (!f) return DosError::invalid_handle;
+    ::close(f->fd);
+    if (f->replaces) drop_temp(*f->replaces);
+    handles().erase(handle);
+    return DosError::ok;
+}
+
+void discard_unfinished_files() {
+    std::vector<DosHandle> unfinished;
+    for (const auto& [h, f] : handles())
+        if (f.replaces) unfinished.push_back(h);
+    for (DosHandle h : unfinished) dos_discard(h);
+}
+
 
 DosError dos_read(DosHandle handle, void* buf, size_t count, size_t& got) {
     got = 0;
@@ -194,7 +349,11 @@ DosError dos_write(DosHandle handle, const void* buf, size_t count) {
     while (done < count) {
         const ssize_t n = ::write(f->fd, p + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return DosError::write_fault;
+        if (n <= 0) {
+            g_write_errno = n < 0 ? errno : ENOSPC;
+            if (f->replaces) f->replaces->failed = true;
+            return DosError::write_fault;
+        }
         done += size_t(n);
     }
     return DosError::ok;
@@ -244,10 +403,11 @@ DosError dos_at_end(DosHandle handle, bool& at_end) {
 DosError dos_truncate(DosHandle handle) {
     OpenFile* f = find_file(handle);
     if (!f) return DosError::invalid_handle;
-    if (!drop_read_ahead(*f)) return DosError::write_fault;
-    const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
-    if (pos < 0) return DosError::write_fault;
-    return ::ftruncate(f->fd, pos) == 0 ? DosError::ok : DosError::write_fault;
+    const off_t pos = drop_read_ahead(*f) ? ::lseek(f->fd, 0, SEEK_CUR) : -1;
+    if (pos >= 0 && ::ftruncate(f->fd, pos) == 0) return DosError::ok;
+    g_write_errno = errno;
+    if (f->replaces) f->replaces->failed = true;
+    return DosError::write_fault;
 }
 
 DosError dos_delete(const std::string& name) {
@@ -301,7 +461,8 @@ void block_read(File& f, void* buf, size_t count) {
 
 void block_write(File& f, const void* buf, size_t count) {
     check_open(f);
-    check(f, dos_write(f.handle, buf, count));
+    g_write_errno = 0;
+    check_write(f, dos_write(f.handle, buf, count));
 }
 
 void file_seek(File& f, int64_t pos) {
@@ -332,14 +493,16 @@ bool file_eof(File& f) {
 
 void file_truncate(File& f) {
     check_open(f);
-    check(f, dos_truncate(f.handle));
+    g_write_errno = 0;
+    check_write(f, dos_truncate(f.handle));
 }
 
 void file_close(File& f) {
     check_open(f);
+    g_write_errno = 0;
     const DosError e = dos_close(f.handle);
     f.handle = 0;
-    check(f, e);
+    check_write(f, e);
 }
 
 }  // namespace pc

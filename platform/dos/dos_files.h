@@ -11,6 +11,21 @@
 //    program's main turns into the run-time error report.
 //
 // Names are resolved as platform/dos_names.h describes.
+//
+// Files written over are replaced whole or not at all. dos_create (and so
+// file_create, OpenWrite) never touches an existing file: it writes a new,
+// hidden temporary in the same folder ("." + "planor-PID-N.tmp", never a valid
+// 8.3 name, so no directory search lists it), and dos_close renames it over
+// the old file only when every write, the data sync and the close succeeded.
+// The temporary is removed, and the old file (or no file) stays, when
+//  - a write or truncation failed (dos_close then reports the write fault),
+//  - the file is given up with dos_discard, or is still open when the program
+//    ends in any way (run_program's exit path, a run-time error report,
+//    exit()), through discard_unfinished_files() and an exit handler,
+//  - SIGTERM, SIGHUP, SIGQUIT or a deadly SIGINT ends the process.
+// Only SIGKILL or a crash can leave a temporary behind. The new file keeps an
+// old file's permissions; a symbolic link is followed and its target
+// replaced. Until the close, other opens of the name see the old file.
 #pragma once
 #include <cstdint>
 #include <exception>
@@ -31,9 +46,17 @@ enum class DosAccess { read, write, read_write };
 
 // Opens an existing file.
 DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle);
-// Creates a file, or truncates an existing one to zero length; read-write.
+// Creates a file, replacing an existing one when closed; read-write, empty.
+// An existing name that is not a writable regular file gives access_denied.
 DosError dos_create(const std::string& name, DosHandle& handle);
+// Closes a handle; a created file replaces the old one now (write_fault, and
+// the old file kept, if anything failed).
 DosError dos_close(DosHandle handle);
+// Closes a handle without finishing it: a created file is dropped and the
+// old file stays. Other handles are just closed.
+DosError dos_discard(DosHandle handle);
+// Discards every created file that is still open (the exit path calls it).
+void discard_unfinished_files();
 // Reads up to count bytes; got tells how many (fewer at the end of the file).
 DosError dos_read(DosHandle handle, void* buf, size_t count, size_t& got);
 DosError dos_write(DosHandle handle, const void* buf, size_t count);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/dos/dos_files.h"
 #include "platform/host/audio_out.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
@@ -45,8 +46,10 @@ bool graphics_mode() {
     return !(mode <= LAST_COLOUR_TEXT_MODE || mode == MONO_TEXT_MODE);
 }
 
-// What every way of ending shares: text mode back, sound finished.
+// What every way of ending shares: text mode back, sound finished, files
+// still being written dropped (the old ones stay).
 void leave_program() {
+    discard_unfinished_files();
     if (graphics_mode()) {
         Regs r;
         r.ax = VIDEO_SET_TEXT_MODE;
@@ -76,6 +79,23 @@ uint32_t next_random() {
     return x;
 }
 }  // namespace
+
+// --- help ---
+bool help_asked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") return true;
+    }
+    return false;
+}
+
+bool answer_help(int argc, char** argv, std::string_view usage) {
+    if (!help_asked(argc, argv)) return false;
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    if (usage.empty() || usage.back() != '\n') std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return true;
+}
 
 // --- parameters ---
 void set_params(int argc, char** argv) {

@@ -3,7 +3,12 @@
 // delay and the random generator.
 //
 // Every program's main is
-//     int main(int argc, char** argv) { return pc::run_program(argc, argv, [] { ...; return 0; }); }
+//     int main(int argc, char** argv) {
+//         if (pc::answer_help(argc, argv, USAGE)) return 0;
+//         return pc::run_program(argc, argv, [] { ...; return 0; });
+//     }
+// answer_help() comes first so that `PROGRAM --help` prints the usage
+// without starting the machine (no window, no script, no sound output).
 // run_program() keeps the parameters, names the window after the
 // executable, and turns every way of ending (return, program_exit(), a
 // closed window, a run-time error) into the same exit path: a graphics mode
@@ -14,8 +19,17 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pc {
+
+// --- help ---
+// Whether a parameter after the program name is "--help" or "-h".
+bool help_asked(int argc, char** argv);
+// When help_asked(): writes `usage` (lines of text, ASCII or UTF-8) to
+// standard output, ending it with a line end, and returns true; otherwise
+// returns false and writes nothing. It touches nothing of the machine.
+bool answer_help(int argc, char** argv, std::string_view usage);
 
 // --- parameters ---
 // Kept by run_program(); tests may set them directly.

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/host/host.h"
-#include "platform/machine.h"
+#include "platform/host/settings.h"
 #include "platform/host/wav_writer.h"
+#include "platform/machine.h"
 
 namespace pc {
 
@@ -26,6 +27,7 @@ struct Mixer {
     bool quiet = true;  // the last block mixed was all silence
     int task_id = 0;
     WavWriter wav;
+    std::string wav_path;
     bool env_checked = false;
     std::vector<float> mix;
     std::vector<int16_t> out;
@@ -40,12 +42,26 @@ Mixer& mixer() {
 // Closes the WAV with its real sizes when the program ends by any exit().
 void close_at_exit() { audio_stop_recording(); }
 
+// PLANOR_AUDIO_OUT is opened when the machine starts, so a file that cannot
+// be made stops the run before the program does anything.
 void open_env_recording() {
     Mixer& m = mixer();
     if (m.env_checked) return;
     m.env_checked = true;
-    const char* path = std::getenv("PLANOR_AUDIO_OUT");
-    if (path && *path) audio_record_to(path);
+    const std::string path = text_setting("PLANOR_AUDIO_OUT");
+    if (path.empty() || audio_record_to(path)) return;
+    host_say("PLANOR_AUDIO_OUT=" + path + ": cannot create the sound file: " + m.wav.error());
+    std::exit(EXIT_SETTING_ERROR);
+}
+
+void say_wav_failed() {
+    Mixer& m = mixer();
+    host_say("PLANOR_AUDIO_OUT=" + m.wav_path + ": cannot write the sound file (" + m.wav.error() +
+             "): it ends after " + std::to_string(m.wav.samples_written()) + " samples");
+}
+
+void write_wav(const int16_t* samples, size_t n) {
+    if (!mixer().wav.write(samples, n)) say_wav_failed();
 }
 
 void mix_block(int64_t first, size_t n) {
@@ -61,7 +77,7 @@ void mix_block(int64_t first, size_t n) {
     }
     m.quiet = silent;
     host().queue_audio(m.out.data(), n);
-    if (m.wav.is_open()) m.wav.write(m.out.data(), n);
+    if (m.wav.is_open()) write_wav(m.out.data(), n);
 }
 }  // namespace
 
@@ -108,6 +124,7 @@ bool audio_record_to(const std::string& path) {
         hooked = true;
     }
     if (m.started) audio_mix_until(now_ns());  // what came before is not part of the file
+    m.wav_path = path;
     return m.wav.open(path, AUDIO_RATE_HZ, 1);
 }
 
@@ -115,7 +132,7 @@ void audio_stop_recording() {
     Mixer& m = mixer();
     if (!m.wav.is_open()) return;
     if (m.started) audio_mix_until(now_ns());
-    m.wav.close();
+    if (m.wav.is_open() && !m.wav.close()) say_wav_failed();
 }
 
 int64_t mix_task(int64_t t) {
@@ -141,6 +158,7 @@ void audio_install() {
     m.started = true;
     m.quiet = true;
     m.task_id = add_task(now + AUDIO_MIX_PERIOD_NS, mix_task);
+    open_env_recording();
 }
 
 }  // namespace pc

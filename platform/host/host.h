@@ -66,6 +66,10 @@ public:
     // script still playing), or -1 while input may still arrive (a person at
     // the window). A program waiting for keys stops after a limit from here.
     virtual int64_t input_exhausted_since_ns() { return -1; }
+    // Whether an input script drives the machine's keyboard and mouse.
+    virtual bool has_script() const { return false; }
+    // How long after input_exhausted_since_ns() such a program is stopped.
+    virtual int64_t idle_limit_ns() const { return 0; }
 };
 
 constexpr int AUDIO_RATE_HZ = 44100;

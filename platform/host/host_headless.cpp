@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos/break_signal.h"
+#include "platform/host/settings.h"
 
 namespace pc {
 
@@ -48,9 +49,22 @@ void HeadlessHost::push_event(const HostEvent& ev, int64_t at_ns) {
     events_.insert(pos, Timed{at_ns, ev});
 }
 
-std::unique_ptr<Host> make_headless_host() {
+void HeadlessHost::open(const std::string&) {
+    if (!hint_due_) return;
+    hint_due_ = false;
+    host_say("running headless: nothing is shown and no keys come; give input with PLANOR_SCRIPT=FILE");
+}
+
+void HeadlessHost::expect_no_input(HeadlessHint hint) {
+    hint_due_ = hint == HeadlessHint::Due;
+    idle_limit_ns_ = NO_INPUT_IDLE_LIMIT_NS;
+}
+
+std::unique_ptr<Host> make_headless_host(HeadlessHint hint) {
     install_break_signal();
-    return std::make_unique<HeadlessHost>(script_from_environment());
+    auto h = std::make_unique<HeadlessHost>(script_from_environment());
+    if (!h->has_script()) h->expect_no_input(hint);
+    return h;
 }
 
 }  // namespace pc

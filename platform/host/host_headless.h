@@ -14,6 +14,14 @@
 
 namespace pc {
 
+// Whether the headless host still has to tell the user how to give input.
+enum class HeadlessHint { Due, Given };
+
+// How long a program may wait for keys once input has run out: after a
+// script, and in a run that never had any input.
+constexpr int64_t SCRIPTED_IDLE_LIMIT_NS = 10LL * 60 * 1'000'000'000;
+constexpr int64_t NO_INPUT_IDLE_LIMIT_NS = 10LL * 1'000'000'000;
+
 class HeadlessHost : public Host {
 public:
     HeadlessHost() = default;
@@ -23,18 +31,24 @@ public:
     int64_t now_ns() override { return now_; }
     void sleep_until(int64_t deadline_ns) override;
     void spend_ns(int64_t ns) override { now_ += ns; }
-    void open(const std::string&) override {}
+    void open(const std::string& title) override;
     void present(const Frame&) override {}
     bool wants_frame() override { return false; }
     bool next_event(HostEvent& ev) override;
     void queue_audio(const int16_t*, size_t) override {}
     int64_t input_exhausted_since_ns() override;
+    int64_t idle_limit_ns() const override { return idle_limit_ns_; }
 
     // Queues an event for delivery at machine time at_ns (tests, scripts).
     void push_event(const HostEvent& ev, int64_t at_ns);
 
     // Plays this script from now on (replaces any earlier one).
     void set_script(std::unique_ptr<ScriptPlayer> script) { script_ = std::move(script); }
+    bool has_script() const override { return script_ != nullptr; }
+
+    // A program's run without any input: open() prints the hint (unless it
+    // was given already) and key waits end after NO_INPUT_IDLE_LIMIT_NS.
+    void expect_no_input(HeadlessHint hint);
 
 private:
     struct Timed {
@@ -47,10 +61,13 @@ private:
     int64_t last_event_ns_ = 0;
     std::deque<Timed> events_;  // in order of at_ns
     std::unique_ptr<ScriptPlayer> script_;
+    bool hint_due_ = false;
+    int64_t idle_limit_ns_ = SCRIPTED_IDLE_LIMIT_NS;
 };
 
 // The host for programs: plays PLANOR_SCRIPT when set and turns a
-// terminal's Ctrl+C into the machine's Ctrl-Break.
-std::unique_ptr<Host> make_headless_host();
+// terminal's Ctrl+C into the machine's Ctrl-Break. Without a script it
+// expects no input (see expect_no_input()).
+std::unique_ptr<Host> make_headless_host(HeadlessHint hint = HeadlessHint::Due);
 
 }  // namespace pc

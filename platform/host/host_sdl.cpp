@@ -7,6 +7,8 @@
 #include "platform/host/host_sdl.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,9 +22,11 @@
 
 #include "platform/dos/break_signal.h"
 #include "platform/dos/console.h"
+#include "platform/host/audio_out.h"
 #include "platform/host/host_sdl_audio.h"
 #include "platform/host/host_sdl_clock.h"
 #include "platform/host/png_writer.h"
+#include "platform/host/settings.h"
 
 namespace pc {
 
@@ -30,11 +34,8 @@ namespace {
 constexpr int64_t NS_PER_S = 1000000000;
 constexpr int64_t NS_PER_MS = 1000000;
 constexpr int64_t PUMP_INTERVAL_NS = 1000000;
-constexpr int DEFAULT_FRAME_W = 640;  // text mode, until a first frame arrives
+constexpr int DEFAULT_FRAME_W = 720;  // text mode, until a first frame arrives
 constexpr int DEFAULT_FRAME_H = 400;
-constexpr int MAX_DEFAULT_SCALE = 3;
-constexpr double DESKTOP_FILL = 0.9;
-constexpr int ASPECT_W = 4, ASPECT_H = 3;
 constexpr int BYTES_PER_RGB = 3;
 constexpr int AUDIO_DEVICE_SAMPLES = 512;  // the device's block: about 12 ms
 
@@ -45,12 +46,9 @@ extern "C" void audio_callback(void* user, Uint8* stream, int len) {
     static_cast<AudioRing*>(user)->pull(reinterpret_cast<int16_t*>(stream), size_t(len) / sizeof(int16_t));
 }
 
-int env_int(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    return (end && *end == 0) ? int(n) : fallback;
+// Video drivers of SDL that open no window anybody can see.
+bool invisible_driver(const char* name) {
+    return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
 }
 
 // Real time from SDL's performance counter; sleeping wakes for window input.
@@ -92,6 +90,7 @@ bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
 
 class SdlHost;
 SdlHost* g_sdl_host = nullptr;
+void watch_x_connection(const char* driver);
 
 class SdlHost : public Host {
 public:
@@ -108,6 +107,8 @@ public:
     void queue_audio(const int16_t* samples, size_t count) override;
 
     bool set_captured(bool on);
+    // The display server went away: ends the run without touching it again.
+    [[noreturn]] void display_lost();
 
 private:
     SdlRealTime real_;
@@ -124,16 +125,25 @@ private:
     bool minimized_ = false;
     bool captured_ = false;
     bool break_pending_ = false;  // a terminal's Ctrl+C not handed out yet
-    int scale_ = 1;
+    bool display_lost_ = false;
+    ScaleMode scale_mode_ = ScaleMode::Sharp;
+    int scale_ = 0;              // PLANOR_SCALE, 0 when unset
+    int scale_told_ = -1;        // the lowered PLANOR_SCALE last reported
+    DisplaySize asked_{};        // the size the host last gave the window
+    bool user_sized_ = false;    // the user resized the window: keep that size
+    SDL_Texture* sharp_ = nullptr;  // sharp scaling's whole-factor step
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
 
     void open_audio();
-    int choose_scale(const DisplaySize& d) const;
+    void tell_where_keys_go();
+    DisplaySize desktop() const;
+    DisplaySize window_size(int frame_w, int frame_h);
     void fit_window();
     SDL_Rect picture_rect() const;
+    SDL_Texture* sharp_texture(int w, int h);
     void draw();
     void pump();
     void translate(const SDL_Event& e, const SDL_Event* next, bool& used_next);
@@ -147,7 +157,10 @@ private:
 SdlHost::SdlHost() {
     g_sdl_host = this;
     install_break_signal();
-    fullscreen_ = env_int("PLANOR_FULLSCREEN", 0) != 0;
+    fullscreen_ = flag_setting("PLANOR_FULLSCREEN", false);
+    scale_mode_ = choice_setting("PLANOR_SCALE_MODE", {"sharp", "integer"}, 0) == 1 ? ScaleMode::Integer
+                                                                                    : ScaleMode::Sharp;
+    scale_ = int(int_setting("PLANOR_SCALE", 1, MAX_SCALE).value_or(0));
     real_.waited_quietly = [this] { last_pump_real_ = real_.now_ns(); };
     real_.input_waiting = [this] {
         if (take_break_signal()) break_pending_ = true;
@@ -157,6 +170,7 @@ SdlHost::SdlHost() {
 
 SdlHost::~SdlHost() {
     if (audio_) SDL_CloseAudioDevice(audio_);
+    if (sharp_) SDL_DestroyTexture(sharp_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -181,6 +195,7 @@ void SdlHost::open_audio() {
 // The device is opened with the first sound that is not silence, so a
 // program that never plays anything never touches the sound system.
 void SdlHost::queue_audio(const int16_t* samples, size_t count) {
+    if (display_lost_) return;
     if (!audio_) {
         if (audio_tried_ || std::all_of(samples, samples + count, [](int16_t v) { return v == 0; })) return;
         audio_tried_ = true;
@@ -189,14 +204,30 @@ void SdlHost::queue_audio(const int16_t* samples, size_t count) {
     if (audio_) ring_.push(samples, count);
 }
 
-int SdlHost::choose_scale(const DisplaySize& d) const {
-    const int wanted = env_int("PLANOR_SCALE", 0);
-    if (wanted >= 1) return wanted;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-    int s = MAX_DEFAULT_SCALE;
-    while (s > 1 && (d.w * s > mode.w * DESKTOP_FILL || d.h * s > mode.h * DESKTOP_FILL)) --s;
-    return s;
+// The usable part of the first display (the whole of it if SDL cannot tell).
+DisplaySize SdlHost::desktop() const {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) return DisplaySize{r.w, r.h};
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) return DisplaySize{mode.w, mode.h};
+    return display_size_for(DEFAULT_FRAME_W, DEFAULT_FRAME_H);
+}
+
+// The window for a frame; says when PLANOR_SCALE has to be lowered (again
+// when a mode needs a different value).
+DisplaySize SdlHost::window_size(int frame_w, int frame_h) {
+    const DisplaySize desk = desktop();
+    int used = 0;
+    const DisplaySize size = window_size_for(frame_w, frame_h, desk, scale_mode_, scale_, &used);
+    if (scale_ > 0 && used != scale_ && used != scale_told_) {
+        scale_told_ = used;
+        const DisplaySize d = display_size_for(frame_w, frame_h);
+        host_say("PLANOR_SCALE=" + std::to_string(scale_) + " makes a " + std::to_string(d.w * scale_) + " x " +
+                 std::to_string(d.h * scale_) + " window, larger than the " + std::to_string(desk.w) + " x " +
+                 std::to_string(desk.h) + " desktop: using " +
+                 (used > 0 ? std::to_string(used) : std::string("the desktop's size")));
+    }
+    return size;
 }
 
 void SdlHost::open(const std::string& title) {
@@ -205,48 +236,76 @@ void SdlHost::open(const std::string& title) {
         SDL_SetWindowTitle(window_, title.c_str());
         return;
     }
-    const DisplaySize d = display_size_for(DEFAULT_FRAME_W, DEFAULT_FRAME_H);
-    scale_ = choose_scale(d);
+    asked_ = window_size(DEFAULT_FRAME_W, DEFAULT_FRAME_H);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.w * scale_,
-                               d.h * scale_, flags);
-    if (!window_) {
-        std::fprintf(stderr, "planor: cannot open a window: %s\n", SDL_GetError());
-        return;
-    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, asked_.w, asked_.h,
+                               flags);
     // No vsync: presenting must never hold the machine's clock back.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        host_say("cannot open a window: " + std::string(SDL_GetError()));
+        std::exit(EXIT_NO_DISPLAY);
+    }
     SDL_StartTextInput();
+    watch_x_connection(SDL_GetCurrentVideoDriver());  // in case making the window set a handler of its own
+    tell_where_keys_go();
     draw();
 }
 
-// A 4:3 rectangle as large as fits the window, centred.
+// Where the picture goes in the window's output (see window_fit.h).
 SDL_Rect SdlHost::picture_rect() const {
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer_, &ww, &wh);
-    int w = ww, h = ww * ASPECT_H / ASPECT_W;
-    if (h > wh) {
-        h = wh;
-        w = wh * ASPECT_W / ASPECT_H;
-    }
-    return SDL_Rect{(ww - w) / 2, (wh - h) / 2, w, h};
+    const PictureRect r = picture_rect_for(frame_.width, frame_.height, DisplaySize{ww, wh}, scale_mode_);
+    return SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
+// A new mode's size, unless the user chose the window's size.
 void SdlHost::fit_window() {
-    if (fullscreen_ || !window_) return;
-    const DisplaySize d = display_size_for(frame_.width, frame_.height);
-    SDL_SetWindowSize(window_, d.w * scale_, d.h * scale_);
+    if (fullscreen_ || !window_ || user_sized_) return;
+    const DisplaySize want = window_size(frame_.width, frame_.height);
+    if (want.w == asked_.w && want.h == asked_.h) return;
+    asked_ = want;
+    SDL_SetWindowSize(window_, want.w, want.h);
+    // A window that grew past the desktop's edge comes back to its middle.
+    SDL_Rect desk{};
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (SDL_GetDisplayUsableBounds(0, &desk) == 0 &&
+        (x < desk.x || y < desk.y || x + want.w > desk.x + desk.w || y + want.h > desk.y + desk.h))
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// The whole-factor step of sharp scaling, made again when its size changes;
+// null if the renderer cannot draw into textures.
+SDL_Texture* SdlHost::sharp_texture(int w, int h) {
+    int tw = 0, th = 0;
+    if (sharp_ && SDL_QueryTexture(sharp_, nullptr, nullptr, &tw, &th) == 0 && tw == w && th == h) return sharp_;
+    if (sharp_) SDL_DestroyTexture(sharp_);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+    return sharp_;
 }
 
 void SdlHost::draw() {
-    if (!renderer_) return;
+    if (!renderer_ || display_lost_) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
     if (texture_) {
         const SDL_Rect dst = picture_rect();
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        const Factors f = sharp_prescale(frame_.width, frame_.height, PictureRect{dst.x, dst.y, dst.w, dst.h});
+        const int sw = frame_.width * f.x, sh = frame_.height * f.y;
+        SDL_Texture* step = nullptr;
+        if (scale_mode_ == ScaleMode::Sharp && (sw != dst.w || sh != dst.h)) step = sharp_texture(sw, sh);
+        if (step && SDL_SetRenderTarget(renderer_, step) == 0) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);  // whole factors, nearest
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, step, nullptr, &dst);  // the rest, smooth
+        } else {
+            SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        }
     }
     SDL_RenderPresent(renderer_);
 }
@@ -272,6 +331,7 @@ void SdlHost::present(const Frame& f) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.width,
                                      f.height);
+        if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         fit_window();
     }
     if (!texture_) return;
@@ -301,8 +361,7 @@ bool SdlHost::set_captured(bool on) {
 // the program with the first number not taken yet.
 void SdlHost::save_screenshot() {
     if (frame_.width <= 0) return;
-    const char* dir = std::getenv("PLANOR_SHOTS");
-    const std::filesystem::path folder = dir && *dir ? dir : ".";
+    const std::filesystem::path folder = shots_folder();
     const std::string base = title_.empty() ? "planor" : title_;
     constexpr int MAX_SHOTS = 1000;
     std::filesystem::path path;
@@ -365,6 +424,11 @@ void SdlHost::translate(const SDL_Event& e, const SDL_Event* next, bool& used_ne
         case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; draw(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+            // Our own SDL_SetWindowSize reports back too; any other size is the user's.
+            if (e.window.data1 != asked_.w || e.window.data2 != asked_.h) user_sized_ = !fullscreen_;
+            draw();
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: draw(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -484,22 +548,69 @@ void SdlHost::mouse_motion(const SDL_MouseMotionEvent& m) {
     ev.y = std::clamp((py - r.y) * frame_.height / r.h, 0.0, double(frame_.height - 1));
     push(ev);
 }
-}  // namespace
-
-DisplaySize display_size_for(int frame_w, int frame_h) {
-    // The monitor shows every mode 4:3: keep the larger of the frame's width
-    // and the width its height needs at 4:3, so no side is shrunk.
-    const int w = std::max(frame_w, (frame_h * ASPECT_W + ASPECT_H / 2) / ASPECT_H);
-    return DisplaySize{w, (w * ASPECT_H + ASPECT_W / 2) / ASPECT_W};
+void SdlHost::display_lost() {
+    display_lost_ = true;  // no drawing and no sound device from here on
+    host_say("the display went away");
+    audio_stop_recording();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Not exit(): its handlers would tear the window down on the dead
+    // connection, which crashes or never returns.
+    _exit(EXIT_NO_DISPLAY);
 }
+
+// From the window's opening the keys go to it: a person at the terminal,
+// where the program's prompts and "press a key" texts also appear, is told.
+void SdlHost::tell_where_keys_go() {
+    if (!isatty(STDIN_FILENO)) return;
+    host_say("the keys go to the " + title_ + " window now; keys typed here are not read");
+}
+
+// Xlib calls this when the connection to the X server breaks; it must not
+// return into Xlib, which would end the process through exit().
+extern "C" int on_x_io_error(void*) {
+    if (g_sdl_host) g_sdl_host->display_lost();
+    host_say("the display went away");
+    std::fflush(stdout);
+    _exit(EXIT_NO_DISPLAY);
+}
+
+// With SDL's X11 driver, takes over the X library's handler for a broken
+// connection. SDL loads the library itself, so it is looked up there.
+void watch_x_connection(const char* driver) {
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    using IoHandler = int (*)(void*);
+    using SetIoHandler = IoHandler (*)(IoHandler);
+    if (auto set = reinterpret_cast<SetIoHandler>(dlsym(lib, "XSetIOErrorHandler"))) set(on_x_io_error);
+    dlclose(lib);  // only drops the reference this call took
+}
+
+}  // namespace
 
 bool set_mouse_captured(bool on) { return g_sdl_host && g_sdl_host->set_captured(on); }
 
-std::unique_ptr<Host> make_sdl_host() {
+std::unique_ptr<Host> make_sdl_host(std::string* why, bool visible_only) {
     // Ctrl+C at the terminal is ours (it becomes Break), not a quit request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    // An X display and no Wayland one: only X is worth trying (the other
+    // drivers would print their own complaints). SDL_VIDEODRIVER still wins.
+    const std::string x_display = text_setting("DISPLAY");
+    if (!x_display.empty() && text_setting("WAYLAND_DISPLAY").empty())
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (why) *why = (x_display.empty() ? "" : "DISPLAY=" + x_display + ": ") + SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (visible_only && invisible_driver(driver)) {
+        if (why) *why = std::string("no display: SDL could start only its \"") + driver + "\" driver, which shows nothing";
+        SDL_Quit();
+        return nullptr;
+    }
+    watch_x_connection(driver);
     return std::make_unique<SdlHost>();
 }
 

@@ -1,9 +1,15 @@
 // The SDL2 window host.
 //
 // Picture: the frame is shown in the 4:3 shape of the monitor the modes were
-// made for (320 x 200 fills a 4:3 area), scaled by PLANOR_SCALE (an integer;
-// by default the largest of 1..3 that fits the desktop), full screen with
+// made for (320 x 200 fills a 4:3 area), scaled sharp or by whole factors
+// (PLANOR_SCALE_MODE, see platform/host/window_fit.h). The window fills a
+// good part of the desktop, or is PLANOR_SCALE times the 4:3 size, and
+// follows the mode's size until the user resizes it. Full screen with
 // PLANOR_FULLSCREEN=1 or Alt+Enter. F12 or PrintScreen saves the raw frame.
+//
+// Display lost: when the X server goes away the run ends at once with one
+// line, the sound file closed, and EXIT_NO_DISPLAY; nothing is torn down on
+// the dead connection.
 //
 // Input: keys become PC set-1 scan codes (with the E0h flag for the extended
 // keys) carrying the CP437 character the user's layout typed; Ctrl+Pause and
@@ -15,25 +21,22 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/host/host.h"
+#include "platform/host/window_fit.h"
 
 namespace pc {
 
-// The window host, or null if SDL cannot start a video subsystem.
-std::unique_ptr<Host> make_sdl_host();
+// The window host, or null (with the reason in *why) if SDL cannot start a
+// video subsystem. With visible_only a driver that shows nothing (SDL's
+// dummy and offscreen drivers) counts as none.
+std::unique_ptr<Host> make_sdl_host(std::string* why = nullptr, bool visible_only = false);
 
 // Switches the captured relative mouse mode; false if the current host has
 // no window to capture the mouse in.
 bool set_mouse_captured(bool on);
 
-// Size of the picture on the monitor for a frame of w x h pixels before
-// scaling: 4:3, no side smaller than the frame's.
-struct DisplaySize {
-    int w = 0;
-    int h = 0;
-};
-DisplaySize display_size_for(int frame_w, int frame_h);
 
 // PC set-1 make code of an SDL scan code; false for keys the PC keyboard
 // does not have.

@@ -12,6 +12,7 @@ namespace pc {
 namespace {
 constexpr int PNG_BIT_DEPTH = 8;
 constexpr int RGB_BYTES = 3;
+constexpr const char* TEMP_SUFFIX = ".part";
 
 struct File {
     FILE* f = nullptr;
@@ -50,14 +51,20 @@ bool write_png(const std::string& path, const Frame& frame) {
     std::vector<png_bytep> rows(size_t(frame.height));
     for (int y = 0; y < frame.height; ++y)
         rows[y] = const_cast<png_bytep>(&frame.rgb[size_t(y) * frame.width * RGB_BYTES]);
+    // Written under a temporary name next to the file and renamed over it
+    // only when whole, so a failed write leaves an older picture as it was.
+    const std::string temp = path + TEMP_SUFFIX;
     bool ok;
     {
         File file;
-        file.f = std::fopen(path.c_str(), "wb");
+        file.f = std::fopen(temp.c_str(), "wb");
         if (!file.f) return false;
         ok = encode(file.f, frame, rows) && std::fflush(file.f) == 0 && !std::ferror(file.f);
+        ok = std::fclose(file.f) == 0 && ok;
+        file.f = nullptr;
     }
-    if (!ok) std::remove(path.c_str());
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
     return ok;
 }
 

@@ -7,8 +7,9 @@
 
 namespace pc {
 
-// Writes frame.rgb to path; false (and no file left behind) when the frame
-// is empty or the file cannot be written.
+// Writes frame.rgb to path (under a temporary name, renamed when whole);
+// false when the frame is empty or the file cannot be written, and then a
+// file that was at path stays as it was and no temporary is left behind.
 bool write_png(const std::string& path, const Frame& frame);
 
 }  // namespace pc

@@ -8,11 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/observe.h"
 #include "platform/devices/keyboard.h"
+#include "platform/host/settings.h"
+#include "platform/observe.h"
 #include "platform/vga/vga_timing.h"
 
 #if __has_include("platform/host/png_writer.h")
@@ -263,6 +265,14 @@ bool parse_number(const std::string& s, int64_t& v) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// The longest wait (about four hours at 70 Hz) and the largest pointer
+// coordinate a script may give.
+constexpr int64_t MAX_WAIT_FRAMES = 1'000'000;
+constexpr int64_t MAX_POINTER_PIXEL = 4095;
+
+// A whole number in 0..max; false when it is not one or out of range.
+bool parse_count(const std::string& s, int64_t max, int64_t& v) { return parse_number(s, v) && v >= 0 && v <= max; }
+
 // Reads the quoted text of a type command into plain characters.
 bool parse_quoted(const std::string& arg, std::string& out, std::string& error) {
     if (arg.size() < 2 || arg.front() != '"' || arg.back() != '"') return error = "type needs \"text\"", false;
@@ -327,7 +337,8 @@ bool build_line(Builder& b, const std::string& cmd, const std::string& arg, std:
     const std::vector<std::string> w = split_words(arg);
     if (cmd == "wait") {
         int64_t n = 0;
-        if (w.size() != 1 || !parse_number(w[0], n) || n < 0) return error = "wait needs a frame count", false;
+        if (w.size() != 1 || !parse_count(w[0], MAX_WAIT_FRAMES, n))
+            return error = "wait needs a frame count from 0 to " + std::to_string(MAX_WAIT_FRAMES), false;
         b.frames(n);
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
         Chord c;
@@ -341,8 +352,8 @@ bool build_line(Builder& b, const std::string& cmd, const std::string& arg, std:
         if (!parse_quoted(arg, text, error) || !build_type(b, text, error)) return false;
     } else if (cmd == "move") {
         int64_t x = 0, y = 0;
-        if (w.size() != 2 || !parse_number(w[0], x) || !parse_number(w[1], y) || x < 0 || y < 0)
-            return error = "move needs X Y", false;
+        if (w.size() != 2 || !parse_count(w[0], MAX_POINTER_PIXEL, x) || !parse_count(w[1], MAX_POINTER_PIXEL, y))
+            return error = "move needs X Y from 0 to " + std::to_string(MAX_POINTER_PIXEL), false;
         b.move(double(x), double(y));
     } else if (cmd == "press" || cmd == "release" || cmd == "click") {
         int button = 0;
@@ -351,8 +362,8 @@ bool build_line(Builder& b, const std::string& cmd, const std::string& arg, std:
         if (cmd == "click") {
             int64_t x = 0, y = 0;
             if (w.size() == 3) {
-                if (!parse_number(w[1], x) || !parse_number(w[2], y) || x < 0 || y < 0)
-                    return error = "click needs BUTTON [X Y]", false;
+                if (!parse_count(w[1], MAX_POINTER_PIXEL, x) || !parse_count(w[2], MAX_POINTER_PIXEL, y))
+                    return error = "click needs BUTTON [X Y], X and Y from 0 to " + std::to_string(MAX_POINTER_PIXEL), false;
                 b.move(double(x), double(y));
                 b.delay(MOVE_SETTLE_NS);
             } else if (w.size() != 1) {
@@ -390,11 +401,7 @@ bool write_shot(const std::string& path) {
 
 std::string shot_path(const std::string& file) {
     if (!file.empty() && file.front() == '/') return file;
-    const char* dir = std::getenv("PLANOR_SHOTS");
-    if (!dir || !*dir) return file;
-    std::string d = dir;
-    if (d.back() != '/') d += '/';
-    return d + file;
+    return (shots_folder() / file).string();
 }
 
 int64_t frame_ns() {
@@ -438,6 +445,11 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const
 }
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return nullptr;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = path + ": cannot read the script";
@@ -445,6 +457,10 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::s
     }
     std::ostringstream s;
     s << f.rdbuf();
+    if (f.bad()) {
+        error = path + ": cannot read the script";
+        return nullptr;
+    }
     return parse(s.str(), path, error);
 }
 

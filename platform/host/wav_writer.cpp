@@ -2,6 +2,11 @@
 // the "data" chunk. All fields little-endian.
 #include "platform/host/wav_writer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -40,16 +45,25 @@ uint32_t get32(const uint8_t* p) { return get16(p) | (uint32_t(get16(p + 2)) << 
 
 bool WavWriter::open(const std::string& path, int rate_hz, int channels) {
     close();
+    error_.clear();
+    path_ = path;
     file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
+    if (!file_) {
+        error_ = std::strerror(errno);
+        return false;
+    }
     rate_hz_ = rate_hz;
     channels_ = channels;
     data_bytes_ = 0;
-    write_header();
+    if (!write_header()) {
+        fail(errno);
+        return false;
+    }
     return true;
 }
 
-void WavWriter::write_header() {
+// Writes the header and flushes everything; false if the file did not take it.
+bool WavWriter::write_header() {
     uint8_t h[HEADER_BYTES];
     const uint16_t block_align = uint16_t(channels_ * BYTES_PER_SAMPLE);
     std::memcpy(h, "RIFF", TAG_BYTES);
@@ -64,28 +78,58 @@ void WavWriter::write_header() {
     put16(h + BITS_OFFSET, BITS_PER_SAMPLE);
     std::memcpy(h + DATA_TAG_OFFSET, "data", TAG_BYTES);
     put32(h + DATA_SIZE_OFFSET, data_bytes_);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
-    std::fseek(file_, 0, SEEK_END);
+    return std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h &&
+           std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_END) == 0;
 }
 
-void WavWriter::write(const int16_t* samples, size_t count) {
-    if (!file_ || count == 0) return;
+// After a failed write: keeps the whole samples that reached the file, cuts
+// off a partial one, and makes the header tell that length. The header's
+// bytes exist already, so rewriting them needs no new room on the disk.
+void WavWriter::fail(int err) {
+    error_ = std::strerror(err);
+    std::clearerr(file_);
+    const int fd = fileno(file_);
+    struct stat st {};
+    uint32_t kept = 0;
+    if (fstat(fd, &st) == 0 && st.st_size > off_t(HEADER_BYTES))
+        kept = uint32_t(std::min<off_t>(st.st_size - off_t(HEADER_BYTES), off_t(data_bytes_)));
+    const uint32_t block = uint32_t(channels_) * BYTES_PER_SAMPLE;
+    data_bytes_ = block ? kept / block * block : 0;
+    // What stdio still holds cannot be written: drop it, then fix the file.
+    std::fclose(file_);
+    file_ = nullptr;
+    if (std::FILE* f = std::fopen(path_.c_str(), "r+b")) {
+        file_ = f;
+        if (ftruncate(fileno(f), off_t(HEADER_BYTES + data_bytes_)) == 0) write_header();
+        std::fclose(f);
+        file_ = nullptr;
+    }
+}
+
+bool WavWriter::write(const int16_t* samples, size_t count) {
+    if (!file_) return false;
+    if (count == 0) return true;
     // Little-endian on disk whatever the host's order.
     std::vector<uint8_t> bytes(count * BYTES_PER_SAMPLE);
     for (size_t i = 0; i < count; ++i) put16(&bytes[i * BYTES_PER_SAMPLE], uint16_t(samples[i]));
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
     data_bytes_ += uint32_t(bytes.size());
     // Keep the sizes right all along, so a run that is killed leaves a
     // playable file too.
-    write_header();
+    if (wrote && write_header()) return true;
+    fail(errno);
+    return false;
 }
 
-void WavWriter::close() {
-    if (!file_) return;
-    write_header();
-    std::fclose(file_);
+bool WavWriter::close() {
+    if (!file_) return true;
+    if (!write_header()) {
+        fail(errno);
+        return false;
+    }
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    return closed;
 }
 
 bool read_wav(const std::string& path, WavData& out) {

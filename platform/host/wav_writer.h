@@ -1,7 +1,9 @@
 // A 16-bit PCM WAV file written as samples arrive. The header is rewritten
 // with the real sizes after every write and on close(), so the file is a
 // complete WAV at every moment (even if the program is killed); the
-// destructor closes.
+// destructor closes. When a write fails (a full disk) the file is cut back
+// to the last whole sample that reached it, its header says so, and it is
+// closed: the sizes in the header always match the data in the file.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -20,19 +22,25 @@ public:
     // Creates the file; false if it cannot be created.
     bool open(const std::string& path, int rate_hz, int channels);
     bool is_open() const { return file_ != nullptr; }
-    // Appends interleaved samples.
-    void write(const int16_t* samples, size_t count);
-    // Fixes the header sizes and closes. Safe to call twice.
-    void close();
+    // Appends interleaved samples; false (and the file closed, see above)
+    // when they could not all be written. error() says why.
+    bool write(const int16_t* samples, size_t count);
+    const std::string& error() const { return error_; }
+    // Fixes the header sizes and closes; false if that failed (see above).
+    // Safe to call twice.
+    bool close();
     uint32_t samples_written() const { return data_bytes_ / BYTES_PER_SAMPLE; }
 
 private:
     static constexpr uint32_t BYTES_PER_SAMPLE = 2;
     std::FILE* file_ = nullptr;
+    std::string path_;
     int rate_hz_ = 0;
     int channels_ = 0;
     uint32_t data_bytes_ = 0;
-    void write_header();
+    std::string error_;
+    bool write_header();
+    void fail(int err);
 };
 
 // Contents of a 16-bit PCM WAV file (tests and tools).

@@ -208,6 +208,7 @@ TEST(Modeshow, ListsTheModesTwoToALineAndEndsCleanlyAtEndOfInput) {
     EXPECT_EQ(r.err, "");
     std::vector<std::string> want = mode_list_lines();
     want.push_back("Select Mode ?");
+    want.push_back("No more input - no mode shown.");
     const std::vector<std::string> got = e2e::lines(r.out);
     EXPECT_EQ(got, want);
     ASSERT_GE(got.size(), 7u);

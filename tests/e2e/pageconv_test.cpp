@@ -4,7 +4,11 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <set>
+#include <csignal>
 
 #include "e2e_pictures.h"
 #include "program_runner.h"
@@ -220,7 +224,8 @@ TEST_F(Pageconv, ClosedInputAtAnyQuestionEndsWithoutConverting) {
         {{"3", "400"}, "nosuch\n", "File not found !\nGif-File :"},
     };
     for (const Case& c : cases) {
-        const e2e::Outcome r = run(c.args, c.input);
+        // A script without keys: its keys would answer the questions too.
+        const e2e::Outcome r = run(c.args, c.input, "wait 1\n");
         EXPECT_EQ(r.exit_code, 1) << c.input << r.err;
         EXPECT_TRUE(r.out.ends_with(c.last_question + "\nNo more input - nothing converted.\n")) << r.out;
         EXPECT_FALSE(fs::exists(dir_.path() / "PIC.SCR"));
@@ -228,9 +233,24 @@ TEST_F(Pageconv, ClosedInputAtAnyQuestionEndsWithoutConverting) {
 }
 
 TEST_F(Pageconv, ANumberTooLargeForTheModeIsARangeError) {
-    const e2e::Outcome r = run({}, "300\n");
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_NE(r.err.find("range check error: 300"), std::string::npos) << r.err;
+    for (const std::string n : {"300", "99999999999999999999999", "-99999999999999999999999"}) {
+        const e2e::Outcome r = run({}, n + "\n");
+        EXPECT_EQ(r.exit_code, 3) << n;
+        EXPECT_EQ(r.err, "pageconv: range check error: " + n + "\n");
+    }
+}
+
+// The extension belongs to the last component: a dot in a folder's name
+// neither cuts the name nor leads to another file.
+TEST_F(Pageconv, APathThroughAFolderWithADotConvertsTheFileInThatFolder) {
+    fs::create_directory(dir_.path() / "a.b");
+    fs::copy_file(FIXTURE, dir_.path() / "a.b" / "pic.gif");
+    fs::copy_file(FIXTURE, dir_.path() / "A.GIF");
+    const e2e::Outcome r = run({"3", "400", "a.b/pic"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, TITLE + "Saved as <A.B/PIC.SCR> with 400x90 pixel + local palette.\n");
+    expect_scr_of_picture(dir_.path() / "a.b" / "PIC.SCR", 100);
+    EXPECT_FALSE(fs::exists(dir_.path() / "A.SCR"));
 }
 
 TEST_F(Pageconv, AFileThatIsNoGifIsReportedAndNothingIsSaved) {
@@ -239,6 +259,30 @@ TEST_F(Pageconv, AFileThatIsNoGifIsReportedAndNothingIsSaved) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, TITLE + "Not a valid Gif-File or interrupted with ESC.\n");
     EXPECT_FALSE(fs::exists(dir_.path() / "BAD.SCR"));
+}
+
+// A disk that takes 28672 bytes of a file (the file size limit, inherited by
+// the program): the SCR of 36773 bytes cannot be written whole.
+TEST_F(Pageconv, AFullDiskKeepsThePreviousScrAndSaysWhy) {
+    const std::string good = "the previous good SCR";
+    std::ofstream(dir_.path() / "PIC.SCR", std::ios::binary) << good;
+    constexpr rlim_t DISK_BYTES = 28672;
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = DISK_BYTES;
+    const auto old_xfsz = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &full);
+    const e2e::Outcome r = run({"3", "400", "pic"}, "", "wait 30\nkey Space\n");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_xfsz);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "pageconv: I/O error on \"PIC.SCR\": write fault (File too large)\n");
+    EXPECT_EQ(e2e::read_file(dir_.path() / "PIC.SCR"), good);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path())) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{".stderr", ".stdin", ".stdout", "PIC.SCR", "pic.gif",
+                                            "script.txt"}));
 }
 
 }  // namespace

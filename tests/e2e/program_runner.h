@@ -48,16 +48,17 @@ private:
     fs::path path_;
 };
 
-// Runs bin/PROGRAM in dir with the arguments, the host settings in env
+// Runs the executable in dir with the arguments, the host settings in env
 // ("NAME=value") and stdin from the given text.
-inline Outcome run(const std::string& program, const fs::path& dir,
-                   const std::vector<std::string>& args = {},
-                   const std::vector<std::string>& env = {}, const std::string& input = "") {
+inline Outcome run_executable(const fs::path& executable, const fs::path& dir,
+                              const std::vector<std::string>& args = {},
+                              const std::vector<std::string>& env = {},
+                              const std::string& input = "") {
     const fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
     std::ofstream(in, std::ios::binary) << input;
     std::string cmd = "cd " + quote(dir.string()) + " && env PLANOR_HOST=headless";
     for (const auto& e : env) cmd += " " + quote(e);
-    cmd += " " + quote(std::string(PLANOR_BIN_DIR) + "/" + program);
+    cmd += " " + quote(executable.string());
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " <" + quote(in.string()) + " >" + quote(out.string()) + " 2>" + quote(err.string());
     const int status = std::system(cmd.c_str());
@@ -66,6 +67,13 @@ inline Outcome run(const std::string& program, const fs::path& dir,
     r.out = read_file(out);
     r.err = read_file(err);
     return r;
+}
+
+// Runs bin/PROGRAM in dir, as run_executable().
+inline Outcome run(const std::string& program, const fs::path& dir,
+                   const std::vector<std::string>& args = {},
+                   const std::vector<std::string>& env = {}, const std::string& input = "") {
+    return run_executable(fs::path(PLANOR_BIN_DIR) / program, dir, args, env, input);
 }
 
 inline std::vector<std::string> lines(const std::string& text) {

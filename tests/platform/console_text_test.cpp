@@ -2,8 +2,14 @@
 // the BIOS cursor, and line input with its end-of-input indication.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "platform/dos/break_signal.h"
 #include "platform/dos/console.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
@@ -167,4 +173,40 @@ TEST_F(ConsoleText, OnceTheWindowIsOpenLinesComeFromTheBiosKeyboard) {
     EXPECT_EQ(cell(0, 0), 'a');  // echoed into the text screen
     EXPECT_EQ(cell(1, 0), 'c');
     EXPECT_FALSE(console_read_line(line));  // the keyboard gave out
+}
+
+namespace {
+constexpr int EXIT_READ_A_LINE = 9;
+
+// Standard input is a pipe with nothing in it; a Ctrl+C comes 100 ms into
+// the prompt and a line only 3 s later. The run-time's own break handler
+// ends the run with exit code 0 when the break acts; a read that goes on
+// through the Ctrl+C gets the line and exits EXIT_READ_A_LINE.
+[[noreturn]] void prompt_then_ctrl_c() {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    dup2(fds[0], STDIN_FILENO);
+    inspect::reset_machine();
+    forget_window();
+    install_break_signal();
+    std::thread sender([fd = fds[1]] {
+        sigset_t only_int;
+        sigemptyset(&only_int);
+        sigaddset(&only_int, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &only_int, nullptr);  // the prompt's thread gets it
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(getpid(), SIGINT);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        (void)!write(fd, "late\n", 5);
+    });
+    sender.detach();
+    std::string line;
+    console_read_line(line);
+    std::exit(EXIT_READ_A_LINE);
+}
+}  // namespace
+
+TEST(ConsolePrompt, CtrlCAtAPromptOnStandardInputActsAtOnceAsTheBreakKey) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(prompt_then_ctrl_c(), ::testing::ExitedWithCode(0), "\\^C");
 }

@@ -209,6 +209,32 @@ TEST_F(HostSdlEvents, WindowTakesTheFramesFourByThreeShapeTimesTheScale) {
     EXPECT_EQ(wh, 240);
 }
 
+TEST_F(HostSdlEvents, AWindowTheUserResizedKeepsItsSizeWhenTheModeChanges) {
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 0; id < 16 && !w; ++id) w = SDL_GetWindowFromID(id);
+    ASSERT_NE(w, nullptr);
+    // The user drags the window to 900 x 700; the window system reports it.
+    SDL_SetWindowSize(w, 900, 700);
+    SDL_Event r{};
+    r.type = SDL_WINDOWEVENT;
+    r.window.event = SDL_WINDOWEVENT_RESIZED;
+    r.window.windowID = SDL_GetWindowID(w);
+    r.window.data1 = 900;
+    r.window.data2 = 700;
+    SDL_PushEvent(&r);
+    collect();
+    Frame f;
+    f.width = 320;
+    f.height = 200;
+    f.index.assign(320 * 200, 1);
+    f.rgb.assign(320 * 200 * 3, 9);
+    host->present(f);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    EXPECT_EQ(ww, 900);
+    EXPECT_EQ(wh, 700);
+}
+
 TEST_F(HostSdlEvents, AltEnterTogglesFullScreen) {
     SDL_Window* w = nullptr;
     for (Uint32 id = 0; id < 16 && !w; ++id) w = SDL_GetWindowFromID(id);

@@ -48,6 +48,10 @@ const BadLine BAD_LINES[] = {
     {"wait", "test.txt:1: wait needs a frame count"},
     {"wait -2", "test.txt:1: wait needs"},
     {"wait 3 frames", "test.txt:1: wait needs"},
+    {"wait 1000000000000", "test.txt:1: wait needs a frame count from 0 to 1000000"},
+    {"wait 99999999999999999999", "test.txt:1: wait needs"},  // beyond 64 bits
+    {"move 5000 1", "test.txt:1: move needs X Y from 0 to 4095"},
+    {"click left 1 99999999999", "test.txt:1: click needs BUTTON [X Y]"},
     {"key Foo", "test.txt:1: unknown key 'Foo'"},
     {"key Ctrl+", "test.txt:1: unknown key"},
     {"type abc", "test.txt:1: type needs \"text\""},
@@ -103,6 +107,12 @@ TEST(ScriptParse, MissingFileIsReported) {
     std::string error;
     EXPECT_EQ(ScriptPlayer::load("/nonexistent/planor.txt", error), nullptr);
     EXPECT_NE(error.find("/nonexistent/planor.txt"), std::string::npos);
+}
+
+TEST(ScriptParse, AFolderIsNoScript) {
+    std::string error;
+    EXPECT_EQ(ScriptPlayer::load(::testing::TempDir(), error), nullptr);
+    EXPECT_NE(error.find("is a folder, not a script"), std::string::npos) << error;
 }
 
 TEST(ScriptEnvironment, BadScriptStopsTheRunNamingTheLine) {
@@ -176,7 +186,8 @@ TEST_F(ScriptPlayback, MouseCommandsReachTheEventHandler) {
     r.es = h.seg;
     r.dx = h.off;
     intr(INT_MOUSE, r);
-    play("move 10 20\nclick right 30 40\n");
+    // A frame apart: moves due at the same time reach the handler as one.
+    play("move 10 20\nwait 1\nclick right 30 40\n");
     run_for_ms(500);
     ASSERT_EQ(g_mouse_calls.size(), 4u);
     EXPECT_EQ(g_mouse_calls[0].ax, mouse_event::MOVED);
@@ -187,6 +198,44 @@ TEST_F(ScriptPlayback, MouseCommandsReachTheEventHandler) {
     EXPECT_EQ(g_mouse_calls[2].dx, 40);
     EXPECT_EQ(g_mouse_calls[3].ax, mouse_event::RIGHT_UP);
     EXPECT_EQ(g_mouse_calls[3].bx, 0);
+}
+
+// Events due together: the pointer moves arrive as the latest one, and each
+// button change reaches the handler at a poll of its own, so the program
+// sees a press even when its release is already waiting.
+TEST_F(ScriptPlayback, MovesDueTogetherMergeAndEachButtonChangeHasItsOwnPoll) {
+    g_mouse_calls.clear();
+    const FarPtr h = register_handler(record_mouse);
+    Regs r;
+    r.ax = mouse_fn::SET_HANDLER;
+    r.cx = 0x7F;
+    r.es = h.seg;
+    r.dx = h.off;
+    intr(INT_MOUSE, r);
+    HostEvent move;
+    move.type = HostEvent::Type::MouseMove;
+    HostEvent button;
+    button.type = HostEvent::Type::MouseButton;
+    button.button = 1;
+    const int64_t t = now_ns();
+    for (int i = 1; i <= 3; ++i) {
+        move.x = 10 * i, move.y = 20 * i;
+        host_->push_event(move, t);
+    }
+    button.pressed = true;
+    host_->push_event(button, t);
+    button.pressed = false;
+    host_->push_event(button, t);
+    poll();
+    ASSERT_EQ(g_mouse_calls.size(), 1u);
+    EXPECT_EQ(g_mouse_calls[0].ax, mouse_event::MOVED);
+    EXPECT_EQ(g_mouse_calls[0].dx, 60);
+    poll();
+    ASSERT_EQ(g_mouse_calls.size(), 2u);
+    EXPECT_EQ(g_mouse_calls[1].ax, mouse_event::RIGHT_DOWN);
+    poll();
+    ASSERT_EQ(g_mouse_calls.size(), 3u);
+    EXPECT_EQ(g_mouse_calls[2].ax, mouse_event::RIGHT_UP);
 }
 
 TEST_F(ScriptPlayback, ProgramWaitingAfterTheScriptEndedStopsWithExitCode3) {

@@ -2,6 +2,9 @@
 // to the frame's RGB; read back with libpng.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <vector>
@@ -91,4 +94,42 @@ TEST_F(PngWriter, UnwritablePathOrEmptyFrameFails) {
     const std::string path = temp_path("empty.png");
     EXPECT_FALSE(write_png(path, Frame{}));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+namespace {
+constexpr int EXIT_WRITE_REFUSED = 7;
+constexpr rlim_t SMALL_FILE_BYTES = 4096;
+
+// Writes a screen of noise (far more than SMALL_FILE_BYTES as PNG) under a
+// file-size limit that stands for a full disk; exits EXIT_WRITE_REFUSED when
+// the writer reports the failure.
+[[noreturn]] void write_under_small_limit(const std::string& path) {
+    inspect::reset_machine();
+    bios_set_mode(0x13);
+    uint32_t noise = 12345;
+    for (int i = 0; i < 320 * 200; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        put_13h(i % 320, i / 320, uint8_t(noise >> 24));
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{SMALL_FILE_BYTES, SMALL_FILE_BYTES};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::exit(write_png(path, inspect::frame()) ? 0 : EXIT_WRITE_REFUSED);
+}
+}  // namespace
+
+TEST_F(PngWriter, AFailedWriteLeavesTheOlderPictureWholeAndNoTemporary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = temp_path("kept.png");
+    ASSERT_TRUE(write_png(path, inspect::frame()));  // the older picture: the text screen
+    Picture before;
+    ASSERT_TRUE(read_png(path, before));
+    EXPECT_EXIT(write_under_small_limit(path), ::testing::ExitedWithCode(EXIT_WRITE_REFUSED), "");
+    Picture after;
+    ASSERT_TRUE(read_png(path, after));
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_EQ(after.rgb, before.rgb);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    std::filesystem::remove(path);
 }

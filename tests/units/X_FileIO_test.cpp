@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 
 #include "X_FileIO.h"
 
@@ -245,11 +247,8 @@ TEST_F(FileIO, BadMastersThrowAClearErrorAndLeaveNoMasterOpen) {
         {"count 65535, no entries", le16(0xFFFF)},
         {"name cut short", le16(1) + "\xC8" "ABC"},
         {"offset and size cut short", le16(1) + "\x01" "A" + le32(2)},
-        {"size past the end", raw_dir(1, {{"A", 11, 5}}) + "abc"},
-        {"offset past the end", raw_dir(1, {{"A", 100, 1}}) + "abc"},
         {"negative offset", raw_dir(1, {{"A", 0xFFFFFFFF, 1}}) + "abc"},
         {"negative size", raw_dir(1, {{"A", 11, 0xFFFFFFF0}}) + "abc"},
-        {"sum overflows", raw_dir(1, {{"A", 0x7FFFFFFF, 0x7FFFFFFF}}) + "abc"},
     };
     put("GOOD.DAT", make_master({{"G", "good"}}));
     for (const auto& c : cases) {
@@ -265,6 +264,41 @@ TEST_F(FileIO, BadMastersThrowAClearErrorAndLeaveNoMasterOpen) {
         EXPECT_EQ(next_handle(), 5) << c.what;
         ASSERT_TRUE(OpenMasterFile("GOOD.DAT")) << c.what;
         CloseMasterFile();
+    }
+}
+
+// One entry that promises bytes the file does not hold spoils only itself:
+// the others (before and after it in the directory) read in full.
+TEST_F(FileIO, AnEntryReachingPastTheEndFailsAloneAndTheOthersReadInFull) {
+    const uint32_t data = 2 + 3 * (1 + 1 + 8);  // where the contents start
+    const struct {
+        const char* what;
+        RawEntry bad;
+    } cases[] = {
+        {"size past the end", {"B", data + 3, 5}},
+        {"offset past the end", {"B", 1000, 1}},
+        {"offset + size past 2 GB", {"B", 0x7FFFFFFF, 0x7FFFFFFF}},
+    };
+    for (const auto& c : cases) {
+        put("M.DAT", raw_dir(3, {{"A", data, 3}, c.bad, {"C", data + 3, 4}}) + "aaacccc");
+        ASSERT_TRUE(OpenMasterFile("M.DAT")) << c.what;
+        EXPECT_EQ(MasterCount(), 3) << c.what;
+        EXPECT_EQ(load("A"), "aaa") << c.what;
+        EXPECT_EQ(load("C"), "cccc") << c.what;
+        File f;
+        for (const auto& read : {std::function<void()>([] { GetFileSize("b"); }),
+                                 std::function<void()>([&] { OpenRead(f, "B"); })}) {
+            try {
+                read();
+                ADD_FAILURE() << c.what << ": the broken entry was read";
+            } catch (const pc::IoError& e) {
+                EXPECT_EQ(e.file, "B (in M.DAT)") << c.what;
+                EXPECT_EQ(e.reason, "the entry reaches past the end of the master file") << c.what;
+            }
+        }
+        EXPECT_EQ(load("C"), "cccc") << c.what;
+        CloseMasterFile();
+        EXPECT_EQ(next_handle(), 5) << c.what;
     }
 }
 
@@ -294,7 +328,11 @@ TEST_F(FileIO, WriteMasterFileRefusesAnEntryThatCanNoLongerBeReadAndKeepsTheOldM
         }
         DoneMaster();
         EXPECT_EQ(get("OUT.DAT"), "old master") << c.what;
-        EXPECT_FALSE(fs::exists("OUT.DAT.$$$")) << c.what;
+        std::set<std::string> names;  // no temporary is left
+        for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+        names.erase("b");
+        names.erase("probe");
+        EXPECT_EQ(names, (std::set<std::string>{"a", "OUT.DAT"})) << c.what;
         EXPECT_EQ(next_handle(), 5) << c.what;
     }
 }
@@ -363,12 +401,15 @@ TEST_F(FileIO, OpenWriteCreatesOrTruncatesAndFailsFatallyWhereItCannot) {
     EXPECT_THROW(OpenWrite(f, "NODIR\\W.BIN"), pc::IoError);
 }
 
-TEST(FileIONames, ForceExtGivesTheWantedExtension) {
+TEST(FileIONames, ForceExtGivesTheWantedExtensionToTheLastComponentOnly) {
     const struct {
         const char *name, *ext, *want;
     } cases[] = {
         {"pic", "PBM", "PIC.PBM"},     {"pic.gif", "PBM", "PIC.PBM"},
-        {"a.b.c", "SCR", "A.SCR"},     {"..\\PIC", "PBM", ".PBM"},
+        {"a.b.c", "SCR", "A.SCR"},     {"..\\PIC", "PBM", "..\\PIC.PBM"},
+        {"a.b/PIC", "GIF", "A.B/PIC.GIF"}, {"a.b\\pic.gif", "SCR", "A.B\\PIC.SCR"},
+        {"art.v2/x.pbm", "PBM", "ART.V2/X.PBM"}, {"c:pic.x", "PCX", "C:PIC.PCX"},
+        {"d.d\\e.e/f", "BM", "D.D\\E.E/F.BM"},
         {"PIC.PBM", "PBM", "PIC.PBM"}, {"pic.pbm", "PBM", "PIC.PBM"},
         {"pic.", "BM", "PIC.BM"},      {"x.pbm.pbm", "PBM", "X.PBM"},
         {"", "GIF", ".GIF"},

@@ -1,6 +1,7 @@
 // Filled triangles and polygons, checked pixel by pixel in video memory.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -124,4 +125,52 @@ TEST_F(Triangle, SpanWritesEdgeBytesWithMasksAndInnerBytesWhole) {
         if (w.port == pc::SC_DATA) masks.push_back(w.value);
     EXPECT_EQ(masks, (std::vector<uint8_t>{0x0E, 0x0F, 0x03}));
     EXPECT_EQ(row_extent(2), std::make_pair(1, 13));
+}
+
+// Edges whose steps do not divide evenly: every edge x is rounded up
+// (xs + ceil(k * dx / dy)), on the long edge as on the two short ones.
+TEST_F(Triangle, EdgesThatDoNotDivideEvenlyRoundUp) {
+    FillTriangle(3, 0, 20, 7, 0, 13, C);
+    const std::pair<int, int> want[] = {
+        {-1, -1},                                         // the top row
+        {3, 6},   {3, 8},  {3, 11}, {3, 13}, {2, 16}, {2, 18}, {2, 20},
+        {2, 17},  {1, 14}, {1, 10}, {1, 7},  {1, 4},
+        {-1, -1},                                         // the bottom corner alone
+    };
+    for (int y = 0; y <= 13; ++y) EXPECT_EQ(row_extent(y), want[y]) << "row " << y;
+}
+
+// The fills draw on the active page: nothing lands on the page at offset 0.
+TEST_F(Triangle, FillsDrawOnTheActivePage) {
+    constexpr Word PAGE_ROW = 200;
+    x_set_activ_start_addr(0, PAGE_ROW);
+    ASSERT_EQ(ScreenOfs, PAGE_ROW * BytesPerLine);
+    std::vector<uint8_t> table(1024, C);
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } fills[] = {
+        {"FillTriangle", [] { FillTriangle(0, 0, 10, 0, 0, 10, C); }},
+        {"FillTriangleRows", [&] { FillTriangleRows(0, 0, 10, 0, 0, 10, table.data()); }},
+        {"FillPolygon", [] {
+             const Point p[3] = {{0, 0}, {10, 0}, {0, 10}};
+             FillPolygon(p, 2, C);
+         }},
+    };
+    for (const auto& f : fills) {
+        x_clear_vram();
+        f.draw();
+        for (int k = 1; k <= 9; ++k) EXPECT_EQ(row_extent(k), std::make_pair(0, 10 - k)) << f.what << " row " << k;
+        for (Word off = 0; off < PAGE_ROW * BytesPerLine; ++off)
+            for (int p = 0; p < 4; ++p)
+                ASSERT_EQ(pc::inspect::plane_byte(p, off), 0) << f.what << " drew at offset " << off;
+    }
+}
+
+TEST_F(Triangle, SpanDrawsOnThePageItIsGiven) {
+    constexpr Word BASE = 12345;
+    FillSpan(4, 12, 3, C, BASE);
+    for (int x = 4; x < 12; ++x)
+        EXPECT_EQ(pc::inspect::plane_byte(x & 3, Word(BASE + 3 * BytesPerLine + x / 4)), C) << x;
+    EXPECT_EQ(row_extent(3), std::make_pair(-1, -1)) << "nothing on the active page";
 }

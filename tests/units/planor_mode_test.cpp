@@ -1,6 +1,9 @@
 // Mode setting: geometry, registers programmed, refusal, clip window.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Planor.h"
@@ -79,28 +82,49 @@ TEST_F(Fresh, ModeAbove13IsRefusedWithoutTouchingTheCard) {
     Gray3 = gray3;
 }
 
-struct Reg {
-    Byte index, value;
-};
 struct ModeRegs {
     Word mode;
-    Byte misc;
-    std::vector<Reg> crtc;
+    Byte misc;          // 0: keep what the BIOS mode set left
+    const char* crtc;   // "index=value ..." in hexadecimal, as the mode table lists them
 };
+
+// Index=value pairs of a mode's CRTC writes.
+std::map<Byte, Byte> parse_writes(const char* text) {
+    std::map<Byte, Byte> out;
+    std::istringstream in(text);
+    for (std::string pair; in >> pair;)
+        out[Byte(std::stoi(pair.substr(0, 2), nullptr, 16))] = Byte(std::stoi(pair.substr(3, 2), nullptr, 16));
+    return out;
+}
+
+constexpr Byte BIOS_MISC = 0x63;  // what the BIOS mode set 13h leaves
+constexpr Byte CRTC_REGISTERS = 0x19;
+constexpr Byte WRITE_PROTECT = 0x80;
 
 class ModeRegisters : public Fresh, public ::testing::WithParamInterface<ModeRegs> {};
 
-// The CRTC values of a mode, typed from the mode table; 13h is the offset
-// for the visible width.
-TEST_P(ModeRegisters, ProgramsTheTableValues) {
+// Every CRTC register of a mode, one by one: the table's values where it
+// writes one (the offset 13h follows the width), the BIOS mode 13h values
+// elsewhere (11h with its write protect cleared).
+TEST_P(ModeRegisters, ProgramsTheTableValuesAndNothingElse) {
     const ModeRegs m = GetParam();
-    outb(MISC_OUTPUT, 0x63);  // what the BIOS mode set leaves
+    Regs r;
+    r.ax = 0x0013;
+    intr(0x10, r);
+    std::vector<Byte> bios(CRTC_REGISTERS);
+    for (Byte i = 0; i < CRTC_REGISTERS; ++i) bios[i] = inspect::crtc(i);
+    ASSERT_EQ(inspect::misc_output(), BIOS_MISC);
     Word w, h;
     x_get_mode_size(m.mode, w, h);
     x_set_mode(m.mode, w);
-    EXPECT_EQ(inspect::misc_output(), m.misc);
-    for (const Reg& r : m.crtc) EXPECT_EQ(inspect::crtc(r.index), r.value) << int(r.index);
-    EXPECT_EQ(inspect::crtc(CRTC_OFFSET), Byte(w / 8));
+    EXPECT_EQ(inspect::misc_output(), m.misc ? m.misc : BIOS_MISC);
+    std::map<Byte, Byte> want = parse_writes(m.crtc);
+    want[CRTC_OFFSET] = Byte(w / 8);
+    if (!want.count(CRTC_V_RETRACE_END)) want[CRTC_V_RETRACE_END] = Byte(bios[CRTC_V_RETRACE_END] & ~WRITE_PROTECT);
+    for (Byte i = 0; i < CRTC_REGISTERS; ++i) {
+        const Byte expected = want.count(i) ? want[i] : bios[i];
+        EXPECT_EQ(inspect::crtc(i), expected) << "mode " << m.mode << " CRTC " << std::hex << int(i);
+    }
     EXPECT_EQ(inspect::seq(SC_MEMORY_MODE), 0x06);
     EXPECT_EQ(inspect::seq(SC_RESET), 0x03);
     EXPECT_EQ(inspect::seq(SC_MAP_MASK), 0x0F);
@@ -109,65 +133,22 @@ TEST_P(ModeRegisters, ProgramsTheTableValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModeRegisters,
-    ::testing::Values(ModeRegs{0, 0x63, {{0x14, 0x00}, {0x17, 0xE3}}},
-                      ModeRegs{1,
-                               0xE3,
-                               {{0x06, 0x0D},
-                                {0x07, 0x3E},
-                                {0x09, 0x41},
-                                {0x10, 0xEA},
-                                {0x11, 0xAC},
-                                {0x12, 0xDF},
-                                {0x14, 0x00},
-                                {0x15, 0xE7},
-                                {0x16, 0x06},
-                                {0x17, 0xE3}}},
-                      ModeRegs{4,
-                               0xE7,
-                               {{0x00, 0x6E},
-                                {0x01, 0x5D},
-                                {0x02, 0x5E},
-                                {0x03, 0x91},
-                                {0x04, 0x62},
-                                {0x05, 0x8F},
-                                {0x06, 0x62},
-                                {0x07, 0xF0},
-                                {0x09, 0x61},
-                                {0x0F, 0x31},
-                                {0x10, 0x37},
-                                {0x11, 0x89},
-                                {0x12, 0x33},
-                                {0x14, 0x00},
-                                {0x15, 0x3C},
-                                {0x16, 0x5C},
-                                {0x17, 0xE3}}},
-                      ModeRegs{9,
-                               0xE7,
-                               {{0x00, 0x6B},
-                                {0x01, 0x59},
-                                {0x02, 0x5A},
-                                {0x03, 0x8E},
-                                {0x04, 0x5E},
-                                {0x05, 0x8A},
-                                {0x09, 0x40},
-                                {0x10, 0x88},
-                                {0x11, 0x85},
-                                {0x12, 0x67},
-                                {0x14, 0x00},
-                                {0x15, 0x6D},
-                                {0x16, 0xBA},
-                                {0x17, 0xE3}}},
-                      ModeRegs{10, 0xE7, {{0x07, 0x0F}, {0x09, 0x40}, {0x0F, 0x31}}},
-                      ModeRegs{12,
-                               0xE3,
-                               {{0x00, 0x5F},
-                                {0x01, 0x3F},
-                                {0x02, 0x42},
-                                {0x03, 0x9F},
-                                {0x04, 0x4C},
-                                {0x05, 0x00},
-                                {0x14, 0x00},
-                                {0x17, 0xE3}}}));
+    ::testing::Values(
+        ModeRegs{0, 0, "14=00 17=E3"},
+        ModeRegs{1, 0xE3, "06=0D 07=3E 09=41 10=EA 11=AC 12=DF 14=00 15=E7 16=06 17=E3"},
+        ModeRegs{2, 0xE7, "00=6B 01=59 02=5A 03=8E 04=5E 05=8A 14=00 17=E3"},
+        ModeRegs{3, 0xE7, "00=6B 01=59 02=5A 03=8E 04=5E 05=8A 06=0D 07=3E 09=41 10=EA 11=AC 12=DF 13=2D 14=00 15=E7 16=06 17=E3"},
+        ModeRegs{4, 0xE7, "00=6E 01=5D 02=5E 03=91 04=62 05=8F 06=62 07=F0 09=61 0F=31 10=37 11=89 12=33 13=2F 14=00 15=3C 16=5C 17=E3"},
+        ModeRegs{5, 0xE3, "09=40 14=00 17=E3"},
+        ModeRegs{6, 0xE3, "06=0D 07=3E 09=40 10=EA 11=AC 12=DF 14=00 15=E7 16=06 17=E3"},
+        ModeRegs{7, 0xE7, "00=6B 01=59 02=5A 03=8E 04=5E 05=8A 09=40 14=00 17=E3"},
+        ModeRegs{8, 0xE7, "00=6B 01=59 02=5A 03=8E 04=5E 05=8A 06=0D 07=3E 09=40 10=EA 11=AC 12=DF 13=2D 14=00 15=E7 16=06 17=E3"},
+        ModeRegs{9, 0xE7, "00=6B 01=59 02=5A 03=8E 04=5E 05=8A 09=40 10=88 11=85 12=67 13=2D 14=00 15=6D 16=BA 17=E3"},
+        ModeRegs{10, 0xE7, "00=6E 01=5D 02=5E 03=91 04=62 05=8F 06=62 07=0F 09=40 0F=31 10=37 11=89 12=33 13=2F 14=00 15=3C 16=5C 17=E3"},
+        ModeRegs{11, 0xE7, "00=6E 01=5D 02=5E 03=91 04=62 05=8F 06=62 07=F0 09=60 0F=31 10=37 11=89 12=33 13=2F 14=00 15=3C 16=5C 17=E3"},
+        ModeRegs{12, 0xE3, "00=5F 01=3F 02=42 03=9F 04=4C 05=00 14=00 17=E3"},
+        ModeRegs{13, 0xE3, "00=5F 01=3F 02=42 03=9F 04=4C 05=00 06=0D 07=3E 09=41 10=EA 11=AC 12=DF 14=00 15=E7 16=06 17=E3"}),
+    [](const ::testing::TestParamInfo<ModeRegs>& i) { return "Mode" + std::to_string(i.param.mode); });
 
 TEST_F(Fresh, ModeSetUnlocksTheTimingRegistersFirst) {
     // As the BIOS leaves it: 00h-07h write protected.

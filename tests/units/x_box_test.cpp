@@ -122,6 +122,25 @@ TEST_P(CopyBox, CopiesTwoByteColumnsOfTwoRows) {
 
 INSTANTIATE_TEST_SUITE_P(DestinationX, CopyBox, ::testing::Values(Word(40), Word(41)));
 
+// Source and destination are absolute video offsets: the active page does
+// not move them.
+TEST_F(Boxes, CopyBoxIgnoresTheActivePage) {
+    paint_source();
+    x_set_activ_start_addr(0, 50);
+    ASSERT_EQ(ScreenOfs, 50 * 80);
+    const auto before = snapshot();
+    x_copy_box(0, 0, 8, 2, 40, 100);
+    std::set<PlaneByte> want;
+    for (int y = 0; y < 2; ++y)
+        for (int b = 0; b < 2; ++b)
+            for (int p = 0; p < 4; ++p) {
+                const Word off = Word((100 + y) * 80 + 10 + b);
+                want.insert({off, p});
+                EXPECT_EQ(inspect::plane_byte(p, off), source(y, b, p));
+            }
+    EXPECT_EQ(changed(before, snapshot()), want);
+}
+
 TEST_F(Boxes, CopyBoxMasksTheEdgesAndWritesOnlyTheDataPort) {
     paint_source();
     start_log();

@@ -1,0 +1,103 @@
+// The editor's two hot screen paths on the emulated card, host time per
+// call: a full DrawZoom at zoom 3 in mode 8 (360 x 480: 90 x 120 cells,
+// grid and border), and one sideways scroll step at zoom 4 in mode 0 (the
+// latch copy of the window and one repainted column). Each beside a plain
+// baseline that writes the same pixels into a linear buffer (memset per
+// cell row, memmove of the window); the counter "x_baseline" is the ratio,
+// "machine_us" the machine time one call costs (video-memory and port
+// cycles), which paces the window.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "TaviShell.h"
+#include "TaviState.h"
+#include "X_Mouse.h"
+#include "ZoomView.h"
+#include "bench_ratio.h"
+#include "platform/observe.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr Byte MODE_360X480 = 8;
+constexpr Byte MODE_320X200 = 0;
+constexpr int LINEAR_W = 416;  // the editor's virtual width
+constexpr int LINEAR_H = 480;
+
+std::vector<uint8_t>& linear() {
+    static std::vector<uint8_t> b(size_t(LINEAR_W) * LINEAR_H);
+    return b;
+}
+
+// A fresh machine with the editor's main screen in the mode and a picture
+// that differs in every pixel of the store.
+void open_editor(Byte mode, Byte zoom) {
+    pc::inspect::reset_machine();
+    MyMouseDone();
+    OpenEditor(mode, "");
+    for (int x = 0; x < ED_SIDE; ++x)
+        for (int y = 0; y < ED_SIDE; ++y) EdPixel(x, y) = uint8_t((x * 7 + y * 13) % 250 + 1);
+    EdBitmap[0] = 200;
+    EdBitmap[1] = 200;
+    Zoom = zoom;
+    ScrollX = ScrollY = 10;
+    DrawZoom();
+}
+
+// The baseline of DrawZoom: every cell's Z - 1 rows of Z - 1 bytes and the
+// grid lines, written with memset into a linear screen.
+void plain_zoom(int z) {
+    uint8_t* s = linear().data();
+    const int cols = ZoomW / z, rows = ZoomH / z;
+    std::memset(s, 0, size_t(ZoomW) * ZoomH);
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < cols; ++cx)
+            for (int r = 0; r < z - 1; ++r)
+                std::memset(s + size_t(cy * z + r) * LINEAR_W + size_t(cx * z), EdPixel(cx, cy), size_t(z - 1));
+    for (int i = 0; i < rows; ++i) std::memset(s + size_t(z * (i + 1) - 1) * LINEAR_W, 1, size_t(ZoomW));
+    benchmark::DoNotOptimize(s);
+    benchmark::ClobberMemory();
+}
+
+// Machine time of one call of f, in microseconds.
+template <typename F>
+double machine_us(F f) {
+    const int64_t t0 = pc::now_ns();
+    f();
+    return double(pc::now_ns() - t0) / 1000.0;
+}
+
+void BM_DrawZoom_Zoom3_Mode8(benchmark::State& state) {
+    open_editor(MODE_360X480, 3);
+    state.counters["machine_us"] = machine_us([] { DrawZoom(); });
+    bench::run_against(state, [] { DrawZoom(); }, [] { plain_zoom(3); });
+    state.counters["cells"] = double((ZoomW / 3) * (ZoomH / 3));
+    CloseEditor();
+}
+BENCHMARK(BM_DrawZoom_Zoom3_Mode8)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollStep_Zoom4_Mode0(benchmark::State& state) {
+    open_editor(MODE_320X200, 4);
+    state.counters["machine_us"] = machine_us([] { ScrollStep(1, 0); });
+    int dir = -1;
+    bench::run_against(
+        state,
+        [&] {
+            ScrollStep(dir, 0);
+            dir = -dir;  // right, left, right, ...: never at a limit
+        },
+        [] {
+            uint8_t* s = linear().data();
+            for (int y = 0; y < ZoomH; ++y)
+                std::memmove(s + size_t(y) * LINEAR_W, s + size_t(y) * LINEAR_W + 4, size_t(ZoomW - 5));
+            for (int y = 0; y < ZoomH; ++y) std::memset(s + size_t(y) * LINEAR_W + ZoomW - 5, 3, 3);
+            benchmark::DoNotOptimize(s);
+            benchmark::ClobberMemory();
+        });
+    CloseEditor();
+}
+BENCHMARK(BM_ScrollStep_Zoom4_Mode0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

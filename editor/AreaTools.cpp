@@ -1,0 +1,37 @@
+// AreaTools: size entries, flips and Clear.
+#include "AreaTools.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "TaviState.h"
+
+namespace {
+constexpr LongInt LARGEST_ENTRY = 251;
+constexpr int WIDTH_ROUND = 3;
+constexpr int WIDTH_MASK = 0xFC;
+}  // namespace
+
+int WidthFromEntry(LongInt L, int w) {
+    return L >= 1 && L <= LARGEST_ENTRY ? int((L + WIDTH_ROUND) & WIDTH_MASK) : w;
+}
+
+int HeightFromEntry(LongInt L, int h) { return L >= 1 && L <= LARGEST_ENTRY ? int(L) : h; }
+
+void FlipVertical() {
+    const int w = EdWidth(), h = std::min(EdHeight(), ED_SIDE);
+    for (int i = 0; i < h / 2; ++i)
+        for (int x = 0; x < w; ++x) std::swap(EdPixel(x, i), EdPixel(x, h - 1 - i));
+}
+
+void FlipHorizontal() {
+    const int w = EdWidth(), h = std::min(EdHeight(), ED_SIDE);
+    for (int x = 0; x < w / 2; ++x)
+        for (int y = 0; y < h; ++y) std::swap(EdPixel(x, y), EdPixel(w - 1 - x, y));
+}
+
+void ClearArea(Byte c) {
+    const int w = EdWidth(), h = std::min(EdHeight(), ED_SIDE);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) EdPixel(x, y) = c;
+}

@@ -1,0 +1,37 @@
+// PicFiles: the load/save dialog of the main screen (PBM, BM, GIF and PCX
+// in, PBM, PCX and IBM out), the GIF decoder's pixel procedure, and the
+// directory listing.
+//
+// Imported pictures keep the editor's palette: each of their 256 colours is
+// matched once to the nearest editor colour. GIF and PCX pictures are
+// decoded into WorkA as rows of 252 bytes and cut to 251 x 251.
+//
+// Invariants:
+//  - a load that fails (missing, empty or damaged file) leaves the picture
+//    and its working size as they were;
+//  - no pixel is stored outside the 253 x 253 store: rows beyond 252 of a
+//    loaded bitmap are dropped;
+//  - a save writes the whole file under a temporary name and renames it over
+//    the old one, so a failed save keeps the old file; disk errors end in
+//    the run-time error report.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The formats of the dialog, in the order of its buttons.
+enum class PicFormat : uint8_t { Pbm = 0, Bm = 1, Gif = 2, Pcx = 3, Ibm = 4 };
+
+// The L (load) and S (save) dialog.
+void LoadSaveDialog(bool Load);
+// Loads or saves FileName in format f as the dialog's step 8 does and
+// returns its message (the name in quotes and " loaded." / " saved.", or
+// the error text); the working width is rounded up to a multiple of 4.
+std::string RunPicturePath(PicFormat f, bool Load);
+// The GIF decoder's pixel procedure: pixel (x, y) into WorkA.
+void GifPixel(uint16_t x, uint16_t y, uint8_t c);
+// The whole named file through the file layer (the master file first);
+// empty when it is missing, empty or cannot be opened.
+std::vector<uint8_t> ReadWholeFile(const std::string& name);
+// The D command: lists the names matching a typed pattern.
+void ListFiles();

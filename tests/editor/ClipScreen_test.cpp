@@ -1,0 +1,150 @@
+// The clipboard screen against the emulated machine: keys through the
+// push-back buffer, a click on an entry button through the mouse driver, the
+// shown entry checked as plane bytes, and the files Save and Load touch.
+#include "ClipScreen.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "Clipboard.h"
+#include "X_Bitmap.h"
+#include "X_Button.h"
+#include "X_Keys.h"
+#include "TaviState.h"
+#include "platform/dos/runtime.h"
+#include "platform/machine.h"
+#include "units/bitmap_helpers.h"
+#include "units/widget_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// A 4 x 2 BM whose pixels all have colour c.
+Bytes bm_of(uint8_t c) {
+    Bytes bm(4 * 3 + 2, c);
+    bm[0] = 4;
+    bm[1] = 2;
+    return bm;
+}
+
+class ClipScreenTest : public widget_test::WidgetMachine {
+protected:
+    void SetUp() override {
+        WidgetMachine::SetUp();
+        pc::set_heap_budget(pc::HEAP_BUDGET_BYTES);
+        ClipInit();
+        HideMouse();
+    }
+    void TearDown() override {
+        FlushKeys();
+        ClipInit();
+        WidgetMachine::TearDown();
+    }
+    void add_entries(int n) {
+        for (int i = 1; i <= n; ++i)
+            ASSERT_TRUE(ClipAddBM("E" + std::to_string(i) + ".PBM", bm_of(uint8_t(i)), 3));
+    }
+    Bytes dest = Bytes(WORK_BYTES, 0);
+    Byte width = 0;
+};
+
+TEST_F(ClipScreenTest, DigitKeyShowsThatEntryAndEnterHandsItBack) {
+    add_entries(5);
+    PushKeys("3\r");
+    ASSERT_TRUE(ClipScreen(dest, width));
+    EXPECT_EQ(ClipCurrent, 4);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(dest[0], 4);
+    EXPECT_EQ(dest[2], 4);  // the fourth entry's colour
+    // The entry is drawn below its buttons.
+    EXPECT_EQ(widget_test::pixel(2, ClipListY + 1), 4);
+    EXPECT_EQ(widget_test::pixel(5, ClipListY + 2), 4);
+    EXPECT_FALSE(Button_Exists(100));
+    EXPECT_FALSE(Button_Exists(114));
+}
+
+TEST_F(ClipScreenTest, ClickOnTheTwelfthEntryButtonShowsItDirectly) {
+    add_entries(14);
+    ClipCurrent = 1;
+    const int id = pc::add_task(pc::now_ns() + 10 * widget_test::NS_PER_MS, [this](int64_t) {
+        Button_Rec rec;
+        Get_Button(122, rec);
+        move((rec.x1 + rec.x2) / 2, (rec.y1 + rec.y2) / 2, 1);
+        button(widget_test::LEFT, true, 30);
+        button(widget_test::LEFT, false, 80);
+        return INT64_MAX;  // once
+    });
+    PushKeys("");
+    // Enter arrives after the click has been handled.
+    const int enter = pc::add_task(pc::now_ns() + 400 * widget_test::NS_PER_MS, [](int64_t) {
+        PushKeys("\r");
+        return INT64_MAX;  // once
+    });
+    ShowMouse();
+    ASSERT_TRUE(ClipScreen(dest, width));
+    pc::remove_task(id);
+    pc::remove_task(enter);
+    EXPECT_EQ(ClipCurrent, 12);
+    EXPECT_EQ(dest[2], 12);
+}
+
+TEST_F(ClipScreenTest, KillRenumbersAndLeavesTheCurrentNumberWithoutEntry) {
+    add_entries(3);
+    ClipCurrent = 1;
+    PushKeys("K\r");
+    EXPECT_FALSE(ClipScreen(dest, width));
+    EXPECT_EQ(ClipLast(), 2);
+    EXPECT_EQ(ClipCurrent, 0);
+    EXPECT_EQ(ClipShortName(1), "E2");
+    PushKeys("K\x1b");  // nothing to remove at 0
+    EXPECT_FALSE(ClipScreen(dest, width));
+    EXPECT_EQ(ClipLast(), 2);
+}
+
+TEST_F(ClipScreenTest, EscHandsNothingBackAndArrowsStepThroughEntries) {
+    add_entries(3);
+    ClipCurrent = 1;
+    PushKeys(std::string("\0\x4d\0\x4d\0\x4b", 6) + "\x1b");
+    EXPECT_FALSE(ClipScreen(dest, width));
+    EXPECT_EQ(ClipCurrent, 2);
+    PushKeys("++++G");  // beyond the last entry: nothing to hand back
+    EXPECT_FALSE(ClipScreen(dest, width));
+    EXPECT_EQ(ClipCurrent, 6);
+}
+
+TEST_F(ClipScreenTest, SaveWithoutEntryWritesNothingAndSaveWithOneWritesThePBM) {
+    bitmap_test::InScratchDir dir("tavi_clip_");
+    add_entries(2);
+    ClipCurrent = 7;
+    PushKeys("S\x1b");
+    ClipScreen(dest, width);
+    EXPECT_TRUE(fs::is_empty("."));
+    ClipCurrent = 2;
+    ClipLastName.clear();
+    PushKeys("SOUT\r\x1b");
+    ClipScreen(dest, width);
+    ASSERT_TRUE(fs::exists("OUT.PBM"));
+    EXPECT_EQ(fs::file_size("OUT.PBM"), 4 * 2 + 2u);
+    EXPECT_EQ(ClipLastName, "OUT.PBM");
+}
+
+TEST_F(ClipScreenTest, LoadAddsAPBMFileWithWidthFourTimesW4) {
+    bitmap_test::InScratchDir dir("tavi_clip_");
+    Bytes pbm(4 * 10 * 2 + 2, 9);
+    pbm[0] = 10;
+    pbm[1] = 2;
+    { std::ofstream("WIDE.PBM", std::ios::binary).write(reinterpret_cast<const char*>(pbm.data()), std::streamsize(pbm.size())); }
+    PushKeys("LWIDE\r\r");
+    ASSERT_TRUE(ClipScreen(dest, width));
+    EXPECT_EQ(ClipLast(), 1);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(ClipFullName(1), "WIDE.PBM");
+    PushKeys("L\bNONE\r\x1b");  // Backspace first clears the proposed name
+    ClipScreen(dest, width);
+    EXPECT_EQ(ClipLast(), 1);
+}
+
+}  // namespace

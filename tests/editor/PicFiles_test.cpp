@@ -1,0 +1,206 @@
+// PicFiles: every format path of the load/save dialog against the files it
+// writes and reads, pictures exchanged with an outside tool (ImageMagick),
+// the nearest-colour remap of imported pictures, size limits of the store,
+// and bad files that must leave the picture as it was.
+#include "PicFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "PalEdit.h"
+#include "Planor.h"
+#include "TaviKeys.h"
+#include "X_Bitmap.h"
+#include "editor_fixture.h"
+
+namespace {
+
+using editor_test::Bytes;
+using editor_test::EditorMachine;
+using editor_test::pixel;
+namespace fs = std::filesystem;
+
+Bytes read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const fs::path& p, const Bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+bool have_convert() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
+bool run(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()) == 0; }
+
+uint8_t pattern(int x, int y) { return uint8_t((x * 11 + y * 5) % 240 + 3); }
+
+class PictureFiles : public EditorMachine {
+protected:
+    // The store as it is, to compare after a refused load.
+    Bytes store() const { return EdBitmap; }
+};
+
+TEST_F(PictureFiles, PbmSavedAndLoadedBackIsIdentical) {
+    paint(12, 7, pattern);
+    FileName = "PIC.PBM";
+    EXPECT_EQ(RunPicturePath(PicFormat::Pbm, false), "\"PIC.PBM\" saved.");
+    ASSERT_EQ(fs::file_size("PIC.PBM"), 2u + 12 * 7);
+    paint(40, 30, [](int, int) { return 99; });
+    EXPECT_EQ(RunPicturePath(PicFormat::Pbm, true), "\"PIC.PBM\" loaded.");
+    EXPECT_EQ(EdWidth(), 12);
+    EXPECT_EQ(EdHeight(), 7);
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 7; ++y) ASSERT_EQ(EdPixel(x, y), pattern(x, y)) << x << "," << y;
+    EXPECT_EQ(EdPixel(20, 20), 0) << "a PBM load clears the store first";
+}
+
+TEST_F(PictureFiles, BmLoadedOverALargerPictureLeavesTheOldPixelsAround) {
+    paint(40, 30, [](int, int) { return 7; });
+    Bytes bm = {6, 3};
+    for (int i = 0; i < 18; ++i) bm.push_back(uint8_t(20 + i));
+    write_file("SMALL.BM", bm);
+    FileName = "SMALL.BM";
+    EXPECT_EQ(RunPicturePath(PicFormat::Bm, true), "\"SMALL.BM\" loaded.");
+    EXPECT_EQ(EdWidth(), 8) << "the width is rounded up to a multiple of 4";
+    EXPECT_EQ(EdHeight(), 3);
+    EXPECT_EQ(EdPixel(5, 2), 20 + 17);
+    EXPECT_EQ(EdPixel(6, 0), 7);
+    EXPECT_EQ(EdPixel(20, 20), 7);
+}
+
+TEST_F(PictureFiles, RowsBeyondTheStoreAreDroppedNotWrittenIntoTheNextColumn) {
+    paint(20, 20, [](int, int) { return 1; });
+    Bytes bm = {4, 255};
+    for (int y = 0; y < 255; ++y)
+        for (int x = 0; x < 4; ++x) bm.push_back(uint8_t(x == 3 ? 50 : 9));
+    write_file("TALL.BM", bm);
+    FileName = "TALL.BM";
+    RunPicturePath(PicFormat::Bm, true);
+    EXPECT_EQ(EdHeight(), 251);
+    EXPECT_EQ(EdPixel(3, 252), 50);
+    EXPECT_EQ(EdPixel(4, 0), 1) << "row 253 of column 3 would land here";
+    EXPECT_EQ(EdPixel(4, 1), 1);
+}
+
+TEST_F(PictureFiles, DamagedFilesLeaveThePictureAsItWas) {
+    paint(16, 9, pattern);
+    const Bytes before = store();
+    struct Case {
+        PicFormat format;
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {PicFormat::Pbm, "CUT.PBM", {3, 5, 1, 2, 3}, "\"CUT.PBM\" is not a valid PBM file."},
+        {PicFormat::Pbm, "ONE.PBM", {7}, "\"ONE.PBM\" is not a valid PBM file."},
+        {PicFormat::Bm, "CUT.BM", {10, 10, 1, 2, 3}, "\"CUT.BM\" is not a valid BM file."},
+        {PicFormat::Gif, "BAD.GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, "Not a valid Gif-File or interrupted with ESC."},
+        {PicFormat::Pcx, "BAD.PCX", Bytes(900, 0x33), "Invalid PCX-type (only 256-color-PCX)."},
+    };
+    for (const auto& c : cases) {
+        write_file(c.name, c.bytes);
+        FileName = c.name;
+        EXPECT_EQ(RunPicturePath(c.format, true), c.message) << c.name;
+        EXPECT_EQ(store(), before) << c.name;
+    }
+}
+
+TEST_F(PictureFiles, TheDialogSaysWhenTheFileToLoadIsMissingOrEmpty) {
+    paint(16, 9, pattern);
+    const Bytes before = store();
+    write_file("EMPTY.PBM", {});
+    FileName = "ANY";
+    // L, the PBM format, then the name typed over the proposed one.
+    main_keys(std::string("LP") + char(KEY_BACKSPACE) + "nothere" + char(KEY_ENTER));
+    main_keys(std::string("LP") + char(KEY_BACKSPACE) + "empty" + char(KEY_ENTER));
+    EXPECT_EQ(store(), before);
+    EXPECT_EQ(FileName, "ANY") << "a missing file is not taken as the name";
+    // Esc in the format choice does nothing either.
+    main_keys(std::string("L") + char(KEY_ESC));
+    EXPECT_EQ(store(), before);
+}
+
+TEST_F(PictureFiles, SavingAsPbmAPictureNamedPcxWritesThePbmName) {
+    paint(8, 2, pattern);
+    FileName = "PIC.PCX";
+    main_keys(std::string("SP") + char(KEY_ENTER));
+    EXPECT_TRUE(fs::exists("PIC.PBM"));
+    EXPECT_EQ(FileName, "PIC.PBM");
+}
+
+TEST_F(PictureFiles, AnEmptyWorkingAreaIsNotSaved) {
+    paint(0, 5, pattern);
+    FileName = "NONE.PCX";
+    EXPECT_EQ(RunPicturePath(PicFormat::Pcx, false), "The working area is empty: nothing saved.");
+    EXPECT_FALSE(fs::exists("NONE.PCX"));
+}
+
+TEST_F(PictureFiles, IbmSaveWritesARunLengthBitmapThatDrawsThePicture) {
+    paint(8, 5, [](int x, int y) { return x == y ? 0 : pattern(x, y); });
+    FileName = "PIC.IBM";
+    EXPECT_EQ(RunPicturePath(PicFormat::Ibm, false), "\"PIC.IBM\" saved.");
+    const Bytes ibm = read_file("PIC.IBM");
+    ASSERT_GT(ibm.size(), 2u);
+    x_clear_vram();
+    PutIBM(0, 0, ibm);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 5; ++y) ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << x << "," << y;
+}
+
+// --- pictures exchanged with ImageMagick ---------------------------------------
+
+TEST_F(PictureFiles, PcxSavedHereOpensElsewhereWithTheSamePixelsAndPalette) {
+    if (!have_convert()) GTEST_SKIP() << "convert (ImageMagick) not installed";
+    paint(20, 11, pattern);
+    FileName = "OUT.PCX";
+    RunPicturePath(PicFormat::Pcx, false);
+    ASSERT_TRUE(run("convert OUT.PCX -depth 8 rgb:OUT.RGB"));
+    const Bytes rgb = read_file("OUT.RGB");
+    ASSERT_EQ(rgb.size(), 20u * 11 * 3);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 20; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(rgb[size_t(3 * (y * 20 + x) + k)], EdPalette[size_t(3 * pattern(x, y) + k)] * 4)
+                    << x << "," << y;
+}
+
+// Pixel by pixel, the colour an outside decoder sees, matched the editor's way.
+void expect_remapped(const Bytes& rgb, int w, int h) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* c = &rgb[size_t(3 * (y * w + x))];
+            ASSERT_EQ(EdPixel(x, y), NearestColor(EdPalette, c[0] >> 2, c[1] >> 2, c[2] >> 2)) << x << "," << y;
+        }
+}
+
+TEST_F(PictureFiles, GifAndPcxFromElsewhereLoadWithTheNearestColours) {
+    if (!have_convert()) GTEST_SKIP() << "convert (ImageMagick) not installed";
+    ASSERT_TRUE(run("convert -size 45x30 plasma:fractal -seed 3 -colors 200 -type Palette IN.PNG"));
+    ASSERT_TRUE(run("convert IN.PNG IN.GIF && convert IN.PNG -type Palette IN.PCX"));
+    ASSERT_TRUE(run("convert IN.GIF -depth 8 rgb:GIF.RGB && convert IN.PCX -depth 8 rgb:PCX.RGB"));
+    FileName = "IN.GIF";
+    EXPECT_EQ(RunPicturePath(PicFormat::Gif, true), "\"IN.GIF\" loaded.");
+    EXPECT_EQ(EdWidth(), 48);
+    EXPECT_EQ(EdHeight(), 30);
+    expect_remapped(read_file("GIF.RGB"), 45, 30);
+    EXPECT_EQ(EdPixel(46, 3), 0) << "the added columns are 0";
+    FileName = "IN.PCX";
+    EXPECT_EQ(RunPicturePath(PicFormat::Pcx, true), "\"IN.PCX\" loaded.");
+    expect_remapped(read_file("PCX.RGB"), 45, 30);
+}
+
+TEST_F(PictureFiles, A320By200PcxGivesA252By200WorkingArea) {
+    if (!have_convert()) GTEST_SKIP() << "convert (ImageMagick) not installed";
+    ASSERT_TRUE(run("convert -size 320x200 gradient:red-yellow -colors 64 -type Palette BIG.PCX"));
+    FileName = "BIG.PCX";
+    EXPECT_EQ(RunPicturePath(PicFormat::Pcx, true), "\"BIG.PCX\" loaded.");
+    EXPECT_EQ(EdWidth(), 252);
+    EXPECT_EQ(EdHeight(), 200);
+    EXPECT_NE(EdPixel(250, 5), 0) << "251 columns are decoded";
+    for (int y = 0; y < 200; ++y) ASSERT_EQ(EdPixel(251, y), 0) << y;
+}
+
+}  // namespace

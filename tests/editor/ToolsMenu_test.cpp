@@ -1,0 +1,110 @@
+// The tools menu driven through the main screen's keys: the width prompt,
+// Rot's angle reduction and its messages, Fill stopping at a full stack and
+// saying so, and the Mode menu's entry B. Message texts are checked by
+// drawing the expected message the same way and comparing the message
+// area's pixels.
+#include "ToolsMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "TaviKeys.h"
+#include "TaviShell.h"
+#include "X_Text.h"
+#include "editor_fixture.h"
+
+namespace {
+
+using editor_test::EditorMachine;
+
+// The pixels of the message area (x 0 to ZoomW - 2, y ZoomH + LH + 2 to H - 1).
+std::vector<uint8_t> message_area() {
+    std::vector<uint8_t> v;
+    for (int y = ZoomH + LineHeight() + 2; y < GetMaxY; ++y)
+        for (int x = 0; x < ZoomW - 1; ++x) v.push_back(editor_test::pixel(x, y));
+    return v;
+}
+
+// Whether the message area shows exactly the message s.
+bool shows_message(const std::string& s) {
+    const std::vector<uint8_t> now = message_area();
+    ShowMessage(s);
+    return message_area() == now;
+}
+
+const std::string ESC(1, char(KEY_ESC));
+const std::string ENTER(1, char(KEY_ENTER));
+const std::string BACKSPACE(1, char(KEY_BACKSPACE));
+
+class ToolsMenuTest : public EditorMachine {};
+
+TEST_F(ToolsMenuTest, WidthEntryFiveGivesEightAnd252IsRefused) {
+    main_keys("TX" + BACKSPACE + "5" + ENTER + ESC);
+    EXPECT_EQ(EdWidth(), 8);
+    main_keys("TX" + BACKSPACE + "252" + ENTER + ESC);
+    EXPECT_EQ(EdWidth(), 8);
+    EXPECT_TRUE(shows_message("Bitmap-Size is (8,25)"));
+    main_keys("TY" + BACKSPACE + "251" + ENTER + ESC);
+    EXPECT_EQ(EdHeight(), 251);
+}
+
+TEST_F(ToolsMenuTest, RotMinus90TurnsBy270And720IsNoAngle) {
+    EdPixel(31, 13) = 5;  // right of the centre (21, 13) of the 40 x 25 area
+    main_keys("TR" + BACKSPACE + "-90" + ENTER + ESC);
+    EXPECT_TRUE(shows_message("Rotating with Angle 270 Ok."));
+    EXPECT_EQ(EdPixel(31, 13), 0);
+    // A quarter turn clockwise: below the centre (the grid column 41.99...
+    // truncates to pixel column 20).
+    EXPECT_EQ(EdPixel(20, 23), 5);
+    main_keys("TR" + BACKSPACE + "720" + ENTER + ESC);
+    EXPECT_TRUE(shows_message("Valid Angle."));
+    EXPECT_EQ(EdPixel(20, 23), 5);
+}
+
+TEST_F(ToolsMenuTest, FillOfTheLargestAreaStopsAtTheFullStackAndSaysSo) {
+    EdBitmap[0] = ED_MAX_WIDTH;
+    EdBitmap[1] = ED_MAX_HEIGHT;
+    CurColor = 9;
+    main_keys("TF" + ENTER + ESC);
+    EXPECT_TRUE(shows_message("Fill stopped: the area is too large for the fill stack."));
+    int filled = 0;
+    for (int x = 0; x < ED_SIDE; ++x)
+        for (int y = 0; y < ED_SIDE; ++y) filled += EdPixel(x, y) == 9;
+    EXPECT_GT(filled, 0);
+    EXPECT_LT(filled, ED_MAX_WIDTH * ED_MAX_HEIGHT);
+    // A fill that ends leaves the message line empty.
+    EdBitmap[0] = 40;
+    EdBitmap[1] = 25;
+    CurColor = 3;
+    main_keys("TF" + ENTER + ESC);
+    EXPECT_TRUE(shows_message(""));
+}
+
+TEST_F(ToolsMenuTest, ModeEntryBSetsMode1WithItsMessageAndKeepsThePicture) {
+    EdPixel(3, 4) = 7;
+    main_keys("TMb" + ENTER + ESC);
+    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_EQ(GetMaxX, 320);
+    EXPECT_EQ(GetMaxY, 240);
+    EXPECT_EQ(ZoomH, 240 * 3 / 4 + 1);
+    EXPECT_TRUE(shows_message("Mode 1 (320x240) selected."));
+    EXPECT_EQ(EdPixel(3, 4), 7);
+    EXPECT_EQ(editor_test::pixel(3 * Zoom, 4 * Zoom), 7);  // the cell is drawn again
+    main_keys("TM" + ESC + ESC);
+    EXPECT_EQ(ScreenMode, 1);
+}
+
+TEST_F(ToolsMenuTest, GetCancelledAtACornerOrWithAnEmptyNameSavesNothing) {
+    main_keys("TG" + ESC + ESC);
+    EXPECT_EQ(TempCount, 0) << "no name was proposed";
+    main_keys("TG" + ENTER + ENTER + BACKSPACE + ENTER + ESC);
+    EXPECT_EQ(TempCount, 1);
+    EXPECT_TRUE(std::filesystem::is_empty("."));
+    main_keys("TG" + ENTER + ENTER + ENTER + ESC);
+    EXPECT_TRUE(std::filesystem::exists("TEMP001.PBM"));
+    EXPECT_TRUE(shows_message("Saved and add to Clipboard"));
+}
+
+}  // namespace

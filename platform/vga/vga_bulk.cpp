@@ -35,9 +35,7 @@ constexpr unsigned MODEX_BYTE_OF_X_SHIFT = 2;
 constexpr unsigned DATA_SHIFT = 8;  // outw: index low, data high
 constexpr uint64_t PORT_WRITES_PER_OUTW = 2;
 #if defined(__SSE2__)
-constexpr uint32_t SIMD_WORDS = 16;  // memory words composed per step from 16 bytes of each plane
-constexpr uint32_t SIMD_HALF_WORDS = 8;
-constexpr uint32_t SIMD_QUARTER_WORDS = 4;
+constexpr uint32_t BLOCK_WORDS = 8;  // memory words composed per step from 8 bytes of each plane
 
 // Bits set in a 16-bit mask, without relying on a popcount instruction.
 inline uint32_t bits_set(unsigned m) {
@@ -46,7 +44,6 @@ inline uint32_t bits_set(unsigned m) {
     m = (m + (m >> 4)) & 0x0F0Fu;
     return (m + (m >> 8)) & 0x1Fu;
 }
-constexpr int SIMD_MASK_BITS = 16;
 #endif
 
 bool fast_allowed() { return !g_byte_paths_forced && !port_log_on(); }
@@ -90,75 +87,53 @@ void fill_span(VgaState& v, uint32_t off, uint8_t value, uint64_t count) {
     }
 }
 
-// Words w[0..n) := plane bytes a, b, c, d (plane 0 .. 3) at the same index;
-// with SkipZero only the non-zero bytes replace the word's. Returns the
-// number of bytes written.
+#if defined(__SSE2__)
+// Eight words w[0..8) from eight bytes of each plane; the first `done` words
+// were composed already (a block that overlaps the one before, which
+// composes them again to the same value). Returns the bytes written among
+// the others.
+template <bool SkipZero>
+uint32_t compose_block(uint32_t* w, const uint8_t* const (&p)[PLANES], uint32_t at, uint32_t done) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[0] + at));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[1] + at));
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[2] + at));
+    const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[3] + at));
+    const __m128i ab = _mm_unpacklo_epi8(a, b), cd = _mm_unpacklo_epi8(c, d);
+    const __m128i lo = _mm_unpacklo_epi16(ab, cd), hi = _mm_unpackhi_epi16(ab, cd);
+    __m128i* out = reinterpret_cast<__m128i*>(w);
+    if (!SkipZero) {
+        _mm_storeu_si128(out, lo);
+        _mm_storeu_si128(out + 1, hi);
+        return (BLOCK_WORDS - done) * PLANES;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i clear_lo = _mm_cmpeq_epi8(lo, zero), clear_hi = _mm_cmpeq_epi8(hi, zero);  // FFh at a 0 byte
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear_lo, _mm_loadu_si128(out)), _mm_andnot_si128(clear_lo, lo)));
+    _mm_storeu_si128(out + 1,
+                     _mm_or_si128(_mm_and_si128(clear_hi, _mm_loadu_si128(out + 1)), _mm_andnot_si128(clear_hi, hi)));
+    const uint32_t kept = uint32_t(_mm_movemask_epi8(clear_lo)) | uint32_t(_mm_movemask_epi8(clear_hi)) << 16;
+    const uint32_t fresh = ~kept & (~0u << (PLANES * done));
+    return bits_set(fresh & 0xFFFFu) + bits_set(fresh >> 16);
+}
+#endif
+
+// Words w[0..n) := plane bytes p[0..3] at the same index; with SkipZero
+// only the non-zero bytes replace the word's. Returns the bytes written.
 template <bool SkipZero>
 uint32_t compose_planes(uint32_t* w, const uint8_t* const (&p)[PLANES], uint32_t n) {
     uint32_t written = 0;
-    uint32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + SIMD_WORDS <= n; i += SIMD_WORDS) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[0] + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[1] + i));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[2] + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[3] + i));
-        const __m128i ab_lo = _mm_unpacklo_epi8(a, b), ab_hi = _mm_unpackhi_epi8(a, b);
-        const __m128i cd_lo = _mm_unpacklo_epi8(c, d), cd_hi = _mm_unpackhi_epi8(c, d);
-        const __m128i words[4] = {_mm_unpacklo_epi16(ab_lo, cd_lo), _mm_unpackhi_epi16(ab_lo, cd_lo),
-                                  _mm_unpacklo_epi16(ab_hi, cd_hi), _mm_unpackhi_epi16(ab_hi, cd_hi)};
-        __m128i* out = reinterpret_cast<__m128i*>(w + i);
-        for (int q = 0; q < 4; ++q) {
-            if (SkipZero) {
-                const __m128i clear = _mm_cmpeq_epi8(words[q], zero);  // FFh where the byte is 0
-                const __m128i old = _mm_loadu_si128(out + q);
-                _mm_storeu_si128(out + q, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, words[q])));
-                written += uint32_t(SIMD_MASK_BITS - bits_set(unsigned(_mm_movemask_epi8(clear))));
-            } else {
-                _mm_storeu_si128(out + q, words[q]);
-            }
+    if (n >= BLOCK_WORDS) {
+        // Whole blocks; the last one ends at n and overlaps the one before.
+        for (uint32_t i = 0; i < n;) {
+            const uint32_t at = std::min(i, n - BLOCK_WORDS);
+            written += compose_block<SkipZero>(w + at, p, at, i - at);
+            i = at + BLOCK_WORDS;
         }
+        return written;
     }
-    // Rows of a bitmap not on a byte column are often just short of 16.
-    for (; i + SIMD_HALF_WORDS <= n; i += SIMD_HALF_WORDS) {
-        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[0] + i));
-        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[1] + i));
-        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[2] + i));
-        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[3] + i));
-        const __m128i ab = _mm_unpacklo_epi8(a, b), cd = _mm_unpacklo_epi8(c, d);
-        const __m128i words[2] = {_mm_unpacklo_epi16(ab, cd), _mm_unpackhi_epi16(ab, cd)};
-        __m128i* out = reinterpret_cast<__m128i*>(w + i);
-        for (int q = 0; q < 2; ++q) {
-            if (SkipZero) {
-                const __m128i clear = _mm_cmpeq_epi8(words[q], zero);
-                const __m128i old = _mm_loadu_si128(out + q);
-                _mm_storeu_si128(out + q, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, words[q])));
-                written += uint32_t(SIMD_MASK_BITS - bits_set(unsigned(_mm_movemask_epi8(clear))));
-            } else {
-                _mm_storeu_si128(out + q, words[q]);
-            }
-        }
-    }
-    for (; i + SIMD_QUARTER_WORDS <= n; i += SIMD_QUARTER_WORDS) {
-        uint32_t q[PLANES];
-        for (int k = 0; k < PLANES; ++k) std::memcpy(&q[k], p[k] + i, sizeof q[k]);
-        const __m128i ab = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q[0])), _mm_cvtsi32_si128(int(q[1])));
-        const __m128i cd = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q[2])), _mm_cvtsi32_si128(int(q[3])));
-        const __m128i words = _mm_unpacklo_epi16(ab, cd);
-        __m128i* out = reinterpret_cast<__m128i*>(w + i);
-        if (SkipZero) {
-            const __m128i clear = _mm_cmpeq_epi8(words, zero);
-            const __m128i old = _mm_loadu_si128(out);
-            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, words)));
-            written += uint32_t(SIMD_MASK_BITS - bits_set(unsigned(_mm_movemask_epi8(clear))));
-        } else {
-            _mm_storeu_si128(out, words);
-        }
-    }
-    if (!SkipZero) written = i * PLANES;
 #endif
-    for (; i < n; ++i) {
+    for (uint32_t i = 0; i < n; ++i) {
         uint32_t word = w[i];
         for (int k = 0; k < PLANES; ++k) {
             const uint8_t b = p[k][i];

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "X_Box.h"
 #include "X_Const.h"
 #include "X_Gif.h"
+#include "platform/host/host_headless.h"
 #include "platform/machine.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
@@ -204,7 +206,15 @@ TEST(BulkPaths, PortLogRecordsEveryWriteTheFastPathCounts) {
     EXPECT_EQ(pc::inspect::port_log()[9].value, 0x08);  // x = 7
 }
 
+// A headless host on which input may still come: the decoder checks the
+// keyboard, and the runs before add up to much machine time.
+class WaitingHost : public pc::HeadlessHost {
+public:
+    int64_t input_exhausted_since_ns() override { return -1; }
+};
+
 TEST(BulkPaths, GifModeXWriterMatchesTheByteByByteWriter) {
+    pc::set_host(std::make_unique<WaitingHost>());
     const std::string dir = std::string(PLANOR_SOURCE_DIR) + "/tests/fixtures/";
     for (const char* name : {"gif_87a33x17_64.gif", "gif_interlaced61x45_16.gif", "gif_odd37x23_many.gif"}) {
         for (int16_t xofs : {0, 3, 317}) {
@@ -214,4 +224,6 @@ TEST(BulkPaths, GifModeXWriterMatchesTheByteByByteWriter) {
                 std::string(name) + " at x " + std::to_string(xofs));
         }
     }
+    pc::set_host(pc::make_headless_host());
+    pc::inspect::reset_machine();
 }

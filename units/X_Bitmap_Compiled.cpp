@@ -291,10 +291,15 @@ void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
     const uint16_t row_start = uint16_t(uint32_t(y) * BytesPerLine + ScreenOfs);
     const uint8_t* p = ibm.data() + HEADER_BYTES;
     const uint8_t* const end = ibm.data() + ibm.size();
+    // A transparent draw skips its transparent runs, so it is quickest run by
+    // run; an opaque one writes every byte, so its planes are decoded first
+    // and stored whole.
     static std::vector<uint8_t> planes;  // reused: keeps its capacity
     planes.resize(size_t(PLANES) * w4 * h.h + RUN_CHUNK);
-    if (decode_ibm<Masked>(p, end, w4, h.h, planes.data())) put_decoded<Masked>(x, row_start, w4, h.h, planes.data());
-    else put_runs<Masked>(x, row_start, w4, h.h, p, end);
+    if (!Masked && decode_ibm<Masked>(p, end, w4, h.h, planes.data()))
+        put_decoded<Masked>(x, row_start, w4, h.h, planes.data());
+    else
+        put_runs<Masked>(x, row_start, w4, h.h, p, end);
 }
 
 }  // namespace

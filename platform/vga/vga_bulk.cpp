@@ -25,8 +25,6 @@ namespace pc {
 
 namespace {
 
-bool g_byte_paths_forced = false;
-
 constexpr uint32_t BYTE_IN_EVERY_PLANE = 0x01010101u;
 constexpr int PLANES = 4;
 constexpr uint8_t MAP_MASK_BITS = 0x0F;
@@ -46,7 +44,7 @@ inline uint32_t bits_set(unsigned m) {
 }
 #endif
 
-bool fast_allowed() { return !g_byte_paths_forced && !port_log_on(); }
+bool fast_allowed() { return !g_vga_byte_paths_forced && !port_log_on(); }
 
 // Plane bytes of video memory: plane k of offset o is byte 4 * o + k.
 uint8_t* plane_bytes(VgaState& v) { return reinterpret_cast<uint8_t*>(v.mem.data()); }
@@ -211,13 +209,13 @@ void put_planes_bytewise(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows,
 
 }  // namespace
 
-void vga_force_byte_paths(bool on) { g_byte_paths_forced = on; }
-bool vga_byte_paths_forced() { return g_byte_paths_forced; }
+void vga_force_byte_paths(bool on) { g_vga_byte_paths_forced = on; }
+bool vga_byte_paths_forced() { return g_vga_byte_paths_forced; }
 
 template <bool SkipZero>
-void vga_write_run(uint16_t offset, const uint8_t* src, uint32_t count) {
+void vga_write_run_general(uint16_t offset, const uint8_t* src, uint32_t count) {
     VgaState& v = vga();
-    if (!v.write_fast || g_byte_paths_forced) {
+    if (!v.write_fast || g_vga_byte_paths_forced) {
         for (uint32_t i = 0; i < count; ++i)
             if (!SkipZero || src[i] != 0) vga_write(uint16_t(offset + i), src[i]);
         return;
@@ -235,12 +233,12 @@ void vga_write_run(uint16_t offset, const uint8_t* src, uint32_t count) {
     }
     g_bus_ns += int64_t(written) * VRAM_CYCLE_NS;
 }
-template void vga_write_run<false>(uint16_t, const uint8_t*, uint32_t);
-template void vga_write_run<true>(uint16_t, const uint8_t*, uint32_t);
+template void vga_write_run_general<false>(uint16_t, const uint8_t*, uint32_t);
+template void vga_write_run_general<true>(uint16_t, const uint8_t*, uint32_t);
 
 void vga_fill(uint16_t offset, uint8_t value, uint32_t count) {
     VgaState& v = vga();
-    if (!v.write_fast || g_byte_paths_forced) {
+    if (!v.write_fast || g_vga_byte_paths_forced) {
         for (uint32_t i = 0; i < count; ++i) vga_write(uint16_t(offset + i), value);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/vga/vga_bulk.h"
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cstring>
 
@@ -193,6 +194,77 @@ uint32_t put_row_fused(VgaState& v, const int (&plane)[PLANES], const uint8_t* c
     return written + compose_planes<SkipZero>(&v.mem[lo], by_plane, hi - lo);
 }
 
+// Where the passes of a fused draw write relative to pass 0's offset: the
+// same on every row that does not wrap. Columns all four cover are
+// composed whole, the few others (the ragged ends) listed byte by byte.
+struct RowLayout {
+    static constexpr int MAX_REL = 4;  // passes further apart take the general row path
+    static constexpr int MAX_EDGES = 32;
+    struct Edge {
+        uint8_t pass, plane;
+        int16_t index;  // source byte of the pass
+        int16_t word;   // relative to pass 0's offset
+    };
+    int32_t rel[PLANE_PASSES] = {};
+    int32_t first = 0, end = 0;  // words written: [first, end)
+    int32_t lo = 0, hi = 0;      // words all four write: [lo, hi)
+    Edge edges[MAX_EDGES];
+    int edge_count = 0;
+    bool usable = false;
+};
+
+RowLayout row_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES]) {
+    RowLayout l;
+    l.first = INT32_MAX;
+    l.end = INT32_MIN;
+    l.lo = INT32_MIN;
+    l.hi = INT32_MAX;
+    for (int k = 0; k < PLANE_PASSES; ++k) {
+        int32_t rel = int32_t(passes[k].dst) - int32_t(passes[0].dst);
+        if (rel > RowLayout::MAX_REL) rel -= int32_t(VGA_PLANE_BYTES);  // the same columns across the wrap
+        if (rel < -RowLayout::MAX_REL) rel += int32_t(VGA_PLANE_BYTES);
+        if (rel < -RowLayout::MAX_REL || rel > RowLayout::MAX_REL) return l;
+        l.rel[k] = rel;
+        l.first = std::min(l.first, rel);
+        l.end = std::max(l.end, rel + passes[k].count);
+        l.lo = std::max(l.lo, rel);
+        l.hi = std::min(l.hi, rel + passes[k].count);
+    }
+    if (l.hi < l.lo) l.hi = l.lo;
+    for (int k = 0; k < PLANE_PASSES; ++k)
+        for (int32_t i = 0; i < passes[k].count; ++i) {
+            const int32_t word = l.rel[k] + i;
+            if (word >= l.lo && word < l.hi) continue;
+            if (l.edge_count == RowLayout::MAX_EDGES) return l;
+            l.edges[l.edge_count++] = {uint8_t(k), uint8_t(plane[k]), int16_t(i), int16_t(word)};
+        }
+    l.usable = true;
+    return l;
+}
+
+// One row of a fused draw by its layout; base is pass 0's offset on this row
+// and the row does not wrap.
+template <bool SkipZero>
+uint32_t put_row_laid_out(VgaState& v, const RowLayout& l, const int (&plane)[PLANES],
+                          const uint8_t* const (&src)[PLANES], uint32_t base) {
+    // Word stores, not byte stores: a byte store could alias the layout, and
+    // the compiler would read it again after each one.
+    uint32_t written = 0;
+    for (int e = 0; e < l.edge_count; ++e) {
+        const RowLayout::Edge& edge = l.edges[e];
+        const uint32_t b = src[edge.pass][edge.index];
+        if (SkipZero && b == 0) continue;
+        const unsigned shift = 8 * edge.plane;
+        uint32_t& w = v.mem[base + uint32_t(edge.word)];
+        w = (w & ~(0xFFu << shift)) | (b << shift);
+        ++written;
+    }
+    if (l.lo >= l.hi) return written;
+    const uint8_t* by_plane[PLANES];
+    for (int k = 0; k < PLANES; ++k) by_plane[plane[k]] = src[k] + (l.lo - l.rel[k]);
+    return written + compose_planes<SkipZero>(&v.mem[base + uint32_t(l.lo)], by_plane, uint32_t(l.hi - l.lo));
+}
+
 template <bool SkipZero>
 void put_planes_bytewise(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint32_t src_stride,
                          uint16_t dst_stride) {
@@ -364,12 +436,18 @@ void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint
     v.picture_dirty = true;
     uint64_t written = 0;
     if (fused) {
+        const RowLayout layout = row_layout(passes, plane);
         const uint8_t* src[PLANE_PASSES];
         uint32_t dst[PLANE_PASSES];
         int32_t count[PLANE_PASSES];
         for (uint32_t r = 0; r < rows; ++r) {
+            for (int k = 0; k < PLANE_PASSES; ++k) src[k] = passes[k].src + size_t(r) * src_stride;
+            const int32_t base = uint16_t(passes[0].dst + r * dst_stride);
+            if (layout.usable && base + layout.first >= 0 && base + layout.end <= int32_t(VGA_PLANE_BYTES)) {
+                written += put_row_laid_out<SkipZero>(v, layout, plane, src, uint32_t(base));
+                continue;
+            }
             for (int k = 0; k < PLANE_PASSES; ++k) {
-                src[k] = passes[k].src + size_t(r) * src_stride;
                 dst[k] = uint16_t(passes[k].dst + r * dst_stride);
                 count[k] = passes[k].count;
             }

@@ -15,6 +15,7 @@
 #include "X_Bitmap.h"
 #include "X_Const.h"
 #include "X_Gif.h"
+#include "bench_host.h"
 #include "bench_ratio.h"
 #include "platform/observe.h"
 
@@ -204,6 +205,7 @@ void reference_decode(Bytes& into) {
 }
 
 void BM_GifDecodeToMemory(benchmark::State& state) {
+    bench::use_waiting_host();
     fresh_mode();
     Bytes ours(size_t(PICTURE_W) * PICTURE_H), theirs(ours.size());
     GifPixelProc = [&](uint16_t x, uint16_t y, uint8_t c) { ours[size_t(y) * PICTURE_W + x] = c; };

@@ -24,8 +24,8 @@
 #include "Planor.h"
 #include "X_Const.h"
 #include "X_Gif.h"
+#include "bench_host.h"
 #include "bench_ratio.h"
-#include "platform/host/host_headless.h"
 #include "platform/observe.h"
 
 namespace {
@@ -114,12 +114,6 @@ void reference_decode(const Bytes& file, Image& out) {
 
 enum class Path { ModeX, PixelProc, RowProc };
 
-// A headless host on which input may always still come: the decoder checks
-// the keyboard, and hours of machine time pass over the repetitions.
-class BenchHost : public pc::HeadlessHost {
-public:
-    int64_t input_exhausted_since_ns() override { return -1; }
-};
 
 void BM_Gif(benchmark::State& state, const GifSpec* spec, Path path) {
     const Bytes& file = gif_file(*spec);
@@ -129,7 +123,7 @@ void BM_Gif(benchmark::State& state, const GifSpec* spec, Path path) {
     }
     Image theirs;
     reference_decode(file, theirs);
-    pc::set_host(std::make_unique<BenchHost>());
+    bench::use_waiting_host();
     pc::inspect::reset_machine();
     // A virtual screen as wide as the picture, so every row has its own line.
     x_set_mode(MODE_320X200, Word(std::max(320, theirs.width)));

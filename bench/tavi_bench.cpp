@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "TaviShell.h"
@@ -17,6 +19,8 @@
 #include "ZoomView.h"
 #include "bench_ratio.h"
 #include "platform/observe.h"
+#include "platform/host/host_headless.h"
+#include "platform/host/script.h"
 #include "platform/pc.h"
 
 namespace {
@@ -31,9 +35,18 @@ std::vector<uint8_t>& linear() {
     return b;
 }
 
+// A headless host whose script only waits, so the key polls of the scroll
+// steps never find the input exhausted however long the run.
+void waiting_host() {
+    std::string error;
+    auto script = pc::ScriptPlayer::parse("wait 100000000\n", "bench", error);
+    pc::set_host(std::make_unique<pc::HeadlessHost>(std::move(script)));
+}
+
 // A fresh machine with the editor's main screen in the mode and a picture
 // that differs in every pixel of the store.
 void open_editor(Byte mode, Byte zoom) {
+    waiting_host();
     pc::inspect::reset_machine();
     MyMouseDone();
     OpenEditor(mode, "");

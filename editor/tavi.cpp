@@ -1,6 +1,7 @@
 // tavi: the bitmap editor. The program start: the start line, the memory
 // check, the command line, the run of the editor and the farewell.
 //
+// --help and -h answer with the usage text before the machine starts.
 // A mode number outside the mode table (a /m value that is not a number
 // gives 99) never reaches the editor: the program names the number, writes
 // the usage text and ends with EXIT_BAD_MODE, before any mode is set.

@@ -50,24 +50,56 @@ void intr(uint8_t n, Regs& r) {
     call_far(get_vector(n), r);
 }
 
-void cpu_reset() { handlers().clear(); }
+// Conventional memory that DOS hands out (int 21h AH=48h): paragraphs from
+// the end of the resident part up to the video area, given out in order and
+// never given back (nothing here frees them before the machine resets).
+namespace {
+constexpr uint16_t DOS_ARENA_FIRST_SEG = 0x2000;
+constexpr uint16_t DOS_ARENA_END_SEG = 0xA000;
+uint16_t g_arena_next = DOS_ARENA_FIRST_SEG;
+}  // namespace
+
+void cpu_reset() {
+    handlers().clear();
+    g_arena_next = DOS_ARENA_FIRST_SEG;
+}
+
+void count_loop(uint32_t iterations) {
+    if (iterations > 0) poll(int64_t(iterations) * LOOP_ITERATION_NS);
+}
 
 }  // namespace pc
 
 namespace pc {
 // DOS services of int 21h that the system uses through interrupts: set
-// vector (AH=25h, AL=number, DS:DX=address) and get vector (AH=35h, AL=number,
-// answer in ES:BX). The rest of DOS is the run-time layer's C++ interface.
+// vector (AH=25h, AL=number, DS:DX=address), get vector (AH=35h, AL=number,
+// answer in ES:BX) and allocate memory (AH=48h, BX=paragraphs; AX=segment,
+// or carry set, AX=8 and BX=the largest block left). The rest of DOS is the
+// run-time layer's C++ interface.
 void dos_install() {
     constexpr uint8_t DOS_INT = 0x21;
     constexpr uint8_t DOS_SET_VECTOR = 0x25;
     constexpr uint8_t DOS_GET_VECTOR = 0x35;
+    constexpr uint8_t DOS_ALLOCATE = 0x48;
+    constexpr uint16_t DOS_INSUFFICIENT_MEMORY = 8;
     set_vector(DOS_INT, register_handler([](Regs& r) {
                    if (r.ah() == DOS_SET_VECTOR) set_vector(r.al(), FarPtr{r.ds, r.dx});
                    if (r.ah() == DOS_GET_VECTOR) {
                        const FarPtr p = get_vector(r.al());
                        r.es = p.seg;
                        r.bx = p.off;
+                   }
+                   if (r.ah() == DOS_ALLOCATE) {
+                       const uint16_t left = uint16_t(DOS_ARENA_END_SEG - g_arena_next);
+                       if (r.bx > left) {
+                           r.ax = DOS_INSUFFICIENT_MEMORY;
+                           r.bx = left;
+                           r.set_carry(true);
+                           return;
+                       }
+                       r.ax = g_arena_next;
+                       g_arena_next = uint16_t(g_arena_next + r.bx);
+                       r.set_carry(false);
                    }
                }));
 }

@@ -56,4 +56,14 @@ void set_vector(uint8_t n, FarPtr p);
 // Software interrupt n: calls the function the vector names.
 void intr(uint8_t n, Regs& r);
 
+// Machine time of one iteration of a counting loop (a 32-bit counter
+// incremented and compared, as compiled code of a 33 MHz 486 runs it).
+// Programs whose timing is a calibrated busy loop (pulse-width speech) count
+// through count_loop(), so their loops take machine time as on the hardware.
+constexpr int64_t LOOP_ITERATION_NS = 100;
+
+// A counting loop of n iterations: n * LOOP_ITERATION_NS of machine time
+// pass, and interrupts (the timer tick, keys) may land during it.
+void count_loop(uint32_t iterations);
+
 }  // namespace pc

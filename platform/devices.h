@@ -8,4 +8,5 @@ void bios_video_install();    // int 10h, int 11h, video BIOS data, font ROM
 void keyboard_install();      // port 60h, int 09h, int 16h, Ctrl-Break to int 1Bh
 void timer_install();         // PIT, 18.2 Hz tick to int 1Ch, port 61h, speaker
 void mouse_driver_install();  // int 33h (unless PLANOR_MOUSE=none)
+void cdrom_install();         // int 2Fh CD-ROM extension interface (with PLANOR_CDROM)
 }  // namespace pc

@@ -203,6 +203,7 @@ void reset_machine() {
     keyboard_install();
     timer_install();
     mouse_driver_install();
+    cdrom_install();
 }
 
 }  // namespace pc

@@ -9,7 +9,7 @@ preset=${1:-default}
 targets=("$@")
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libcue-dev libsndfile1-dev)
 if [ -f scripts/test-packages.txt ]; then
   mapfile -t extra < <(grep -v '^#' scripts/test-packages.txt | grep .)
   packages+=("${extra[@]}")

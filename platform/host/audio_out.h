@@ -18,7 +18,7 @@
 
 namespace pc {
 
-constexpr int64_t AUDIO_MIX_PERIOD_NS = 20000000;
+constexpr int64_t AUDIO_MIX_PERIOD_NS = 5000000;
 // While everything is silent the mixer looks less often; a source that
 // starts to sound calls audio_wake() to be mixed at the usual pace again.
 constexpr int64_t AUDIO_QUIET_MIX_PERIOD_NS = 100000000;

@@ -105,6 +105,9 @@ public:
     bool wants_frame() override;
     bool next_event(HostEvent& ev) override;
     void queue_audio(const int16_t* samples, size_t count) override;
+    uint64_t sound_pulled() { return ring_.sound_pulled(); }
+    uint64_t sound_pushed() { return ring_.sound_pushed(); }
+    size_t queued() { return ring_.queued(); }
 
     bool set_captured(bool on);
     // The display server went away: ends the run without touching it again.
@@ -590,6 +593,10 @@ void watch_x_connection(const char* driver) {
 }  // namespace
 
 bool set_mouse_captured(bool on) { return g_sdl_host && g_sdl_host->set_captured(on); }
+
+uint64_t sdl_audio_sound_pulled() { return g_sdl_host ? g_sdl_host->sound_pulled() : 0; }
+uint64_t sdl_audio_sound_queued() { return g_sdl_host ? g_sdl_host->sound_pushed() : 0; }
+size_t sdl_audio_queue_samples() { return g_sdl_host ? g_sdl_host->queued() : 0; }
 
 std::unique_ptr<Host> make_sdl_host(std::string* why, bool visible_only) {
     // Ctrl+C at the terminal is ours (it becomes Break), not a quit request.

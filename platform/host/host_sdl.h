@@ -37,6 +37,14 @@ std::unique_ptr<Host> make_sdl_host(std::string* why = nullptr, bool visible_onl
 // no window to capture the mouse in.
 bool set_mouse_captured(bool on);
 
+// Samples other than silence the window host has handed to its sound
+// device so far; 0 without a window host or a device.
+uint64_t sdl_audio_sound_pulled();
+// ... and that the machine has queued for it (the mixer's side).
+uint64_t sdl_audio_sound_queued();
+// Samples waiting in the window host's sound queue now.
+size_t sdl_audio_queue_samples();
+
 
 // PC set-1 make code of an SDL scan code; false for keys the PC keyboard
 // does not have.

@@ -6,7 +6,9 @@
 // the buffer ran dry; beyond AUDIO_MAX_SAMPLES the oldest are dropped back to
 // the prime level (the machine fell behind). Silence is queued only behind
 // sound that is still waiting to play (so a short sound gets played to its
-// end), never into an empty buffer, where it would only delay the next sound.
+// end), never once all sound has been handed out, where it would only delay
+// the next sound: a sound that starts after silence waits only for the prime
+// level and the device's next block.
 //
 // Invariant: every member is touched only under the mutex.
 #pragma once
@@ -18,7 +20,7 @@
 namespace pc {
 
 constexpr size_t AUDIO_RING_SAMPLES = 1 << 16;
-constexpr size_t AUDIO_PRIME_SAMPLES = 2048;  // about 46 ms
+constexpr size_t AUDIO_PRIME_SAMPLES = 1024;  // about 23 ms
 constexpr size_t AUDIO_MAX_SAMPLES = 8192;    // about 186 ms
 
 class AudioRing {
@@ -26,7 +28,14 @@ public:
     // Machine side: a block of samples as it was mixed.
     void push(const int16_t* s, size_t n) {
         std::lock_guard<std::mutex> lock(m_);
-        if (size_ == 0 && std::all_of(s, s + n, [](int16_t v) { return v == 0; })) return;
+        // Silence after the last sound has been handed out only delays the
+        // next sound: it is not queued.
+        if (sound_left_ == 0) {  // the block's silence before its first sound goes too
+            const int16_t* first = std::find_if(s, s + n, [](int16_t v) { return v != 0; });
+            n -= size_t(first - s);
+            s = first;
+            if (n == 0) return;
+        }
         if (n > AUDIO_MAX_SAMPLES) {  // only the newest part can matter
             s += n - AUDIO_PRIME_SAMPLES;
             n = AUDIO_PRIME_SAMPLES;
@@ -35,8 +44,15 @@ public:
             const size_t d = std::min(size_ + n - AUDIO_PRIME_SAMPLES, size_);
             head_ = (head_ + d) % buf_.size();
             size_ -= d;
+            sound_left_ -= std::min(d, sound_left_);
         }
-        for (size_t i = 0; i < n; ++i) buf_[(head_ + size_ + i) % buf_.size()] = s[i];
+        for (size_t i = 0; i < n; ++i) {
+            buf_[(head_ + size_ + i) % buf_.size()] = s[i];
+            if (s[i] != 0) {
+                ++sound_pushed_;
+                sound_left_ = size_ + i + 1;
+            }
+        }
         size_ += n;
     }
 
@@ -48,8 +64,10 @@ public:
         if (primed_) {
             k = std::min(n, size_);
             for (size_t i = 0; i < k; ++i) out[i] = buf_[(head_ + i) % buf_.size()];
+            for (size_t i = 0; i < k; ++i) sound_pulled_ += out[i] != 0;
             head_ = (head_ + k) % buf_.size();
             size_ -= k;
+            sound_left_ -= std::min(k, sound_left_);
             if (size_ == 0) primed_ = false;  // ran dry: build the latency up again
         }
         std::fill(out + k, out + n, int16_t(0));
@@ -60,12 +78,27 @@ public:
         return size_;
     }
 
+    // Samples other than silence taken from the machine and handed to the
+    // device so far (measurements of the latency from a port write to the
+    // device).
+    uint64_t sound_pushed() {
+        std::lock_guard<std::mutex> lock(m_);
+        return sound_pushed_;
+    }
+    uint64_t sound_pulled() {
+        std::lock_guard<std::mutex> lock(m_);
+        return sound_pulled_;
+    }
+
 private:
     std::mutex m_;
     std::vector<int16_t> buf_ = std::vector<int16_t>(AUDIO_RING_SAMPLES);
     size_t head_ = 0;  // next sample to play
     size_t size_ = 0;
     bool primed_ = false;
+    size_t sound_left_ = 0;  // queued samples up to the last one that is not silence
+    uint64_t sound_pushed_ = 0;
+    uint64_t sound_pulled_ = 0;
 };
 
 }  // namespace pc

@@ -26,6 +26,7 @@ const HelpCase PROGRAMS[] = {
     {"flipshow", "usage : flipshow"},
     {"pageconv", "PLANOR  Mode X graphics library for C++"},
     {"bindall", "bindall    Make a MasterFile"},
+    {"tavi", "usage : tavi [/?]   or  tavi [/m xx] [filename]"},
 };
 
 class Help : public ::testing::Test {

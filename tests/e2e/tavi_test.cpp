@@ -123,4 +123,40 @@ TEST(TaviSession, PaintedCellsAreSavedToThePcx) {
     EXPECT_EQ(std::vector<uint8_t>(pcx.begin() + 130, pcx.begin() + 136), row1);
 }
 
+// Ctrl-Break at any time: text mode, the break line, exit code 0, no end line.
+TEST(TaviSession, CtrlBreakEndsThroughTheBreakProcedure) {
+    e2e::ScratchDir dir;
+    const auto r = run_tavi(dir, {}, "wait 40\nkey P\nwait 2\nkey Ctrl+Break\nwait 5\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.out, "He, what`s going on ? Do you like DOS more than Mode X ?")) << r.out;
+    EXPECT_FALSE(has_line(r.out, END_LINE));
+}
+
+// `tavi pic.gif` sets the name without loading it: the load dialog then
+// proposes it, and Enter loads it.
+TEST(TaviSession, ANameThatIsNoPbmIsProposedByTheLoadDialog) {
+    e2e::ScratchDir dir;
+    fs::copy_file(fs::path(PLANOR_SOURCE_DIR) / "tests/fixtures/gif_odd37x23_many.gif", dir.path() / "PIC.GIF");
+    const auto r = run_tavi(dir, {"pic.gif"},
+                            "wait 40\nmove 300 190\nwait 2\nshot before.png\nkey L\nkey G\nkey Enter\nwait 20\nshot after.png\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    testpng::Picture before, after;
+    ASSERT_TRUE(testpng::read_png((dir.path() / "before.png").string(), before));
+    ASSERT_TRUE(testpng::read_png((dir.path() / "after.png").string(), after));
+    const Rgb black = {0, 0, 0};
+    // A cell is 3 x 3 picture pixels and 7 grid pixels.
+    EXPECT_EQ(before.count_not(black, 0, 0, 36 * 4, 22 * 4), 36 * 22 * 7) << "only the grid before the load";
+    EXPECT_GT(after.count_not(black, 0, 0, 36 * 4, 22 * 4), 36 * 22 * 7 + 36 * 22 * 4) << "the picture after it";
+}
+
+// A name that cannot be written ends the run with the run-time error
+// report: text mode, one line naming the file, a non-zero exit code.
+TEST(TaviSession, ANameThatCannotBeWrittenEndsWithTheRunTimeErrorReport) {
+    e2e::ScratchDir dir;
+    const auto r = run_tavi(dir, {}, "wait 40\nkey S\nkey X\ntype \"nodir\\\\pic\"\nkey Enter\nwait 5\nkey Esc\n");
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_NE(r.err.find("NODIR\\PIC.PCX"), std::string::npos) << r.err;
+    EXPECT_FALSE(has_line(r.out, END_LINE));
+}
+
 }  // namespace

@@ -188,6 +188,16 @@ TEST_F(PalettePage, XloadReadsAPalettePastTheOffsetTheFileTypeProposes) {
     FileName = "PIC.GIF";
     page(std::string("X") + char(KEY_ENTER) + char(KEY_BACKSPACE) + "100" + char(KEY_ENTER));
     EXPECT_EQ(EdPalette, kept);
+    // A .PCX name proposes -768: the last 768 bytes; a typed 0 the first 768.
+    std::vector<char> pcx(1000);
+    for (size_t i = 0; i < pcx.size(); ++i) pcx[i] = char(i < 232 ? 40 : 200);
+    std::ofstream("PIC.PCX", std::ios::binary).write(pcx.data(), std::streamsize(pcx.size()));
+    FileName = "pic.pcx";
+    page(std::string("X") + char(KEY_ENTER) + char(KEY_ENTER));
+    EXPECT_EQ(EdPalette[0], 50) << "byte 232 on: 200 / 4";
+    page(std::string("X") + char(KEY_ENTER) + char(KEY_BACKSPACE) + "0" + char(KEY_ENTER));
+    EXPECT_EQ(EdPalette[0], 10) << "from byte 0: 40 / 4";
+    EXPECT_EQ(EdPalette[767], 50);
 }
 
 TEST_F(PalettePage, ResetRestoresTheDefaultPaletteAndMenuColours) {
@@ -197,6 +207,14 @@ TEST_F(PalettePage, ResetRestoresTheDefaultPaletteAndMenuColours) {
     DefaultPal(def);
     EXPECT_EQ(EdPalette, def);
     EXPECT_EQ(Gray2, 253);
+}
+
+TEST_F(PalettePage, MenuColourButtonsTakeThePickedColourUnlessCancelled) {
+    // 3: "Which Color ?"; two steps right from colour 0, Enter.
+    page(std::string("3") + ext(SCAN_RIGHT) + ext(SCAN_RIGHT) + char(KEY_ENTER));
+    EXPECT_EQ(Gray3, 2);
+    page(std::string("5") + ext(SCAN_RIGHT) + char(KEY_ESC));
+    EXPECT_EQ(Gray5, 255) << "Esc keeps the colour";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "PicFiles.h"
 
 #include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "TaviKeys.h"
 #include "X_Bitmap.h"
 #include "editor_fixture.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -148,6 +148,36 @@ TEST_F(PictureFiles, IbmSaveWritesARunLengthBitmapThatDrawsThePicture) {
     PutIBM(0, 0, ibm);
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 5; ++y) ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << x << "," << y;
+}
+
+
+// A save that fails on a full disk ends in the run-time error (IoError) and
+// the file it would have replaced is still the old one.
+TEST_F(PictureFiles, AFailedSaveKeepsTheOldFile) {
+    paint(252, 100, pattern);
+    const std::string old = "old picture";
+    struct Case {
+        PicFormat format;
+        const char* name;
+    };
+    for (const Case c : {Case{PicFormat::Pbm, "OLD.PBM"}, Case{PicFormat::Pcx, "OLD.PCX"}, Case{PicFormat::Ibm, "OLD.IBM"}}) {
+        std::ofstream(c.name, std::ios::binary) << old;
+        FileName = c.name;
+        {
+            FileSizeLimit full(2048);
+            EXPECT_THROW(RunPicturePath(c.format, false), pc::IoError) << c.name;
+        }
+        const Bytes kept = read_file(c.name);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), old) << c.name;
+    }
+    std::ofstream("OLD.PAL", std::ios::binary) << old;
+    PalFileName = "OLD.PAL";
+    {
+        FileSizeLimit full(512);
+        EXPECT_THROW(SavePalFile(EdPalette), pc::IoError);
+    }
+    const Bytes kept = read_file("OLD.PAL");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
 }
 
 // --- pictures exchanged with ImageMagick ---------------------------------------

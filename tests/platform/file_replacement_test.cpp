@@ -15,6 +15,7 @@
 #include <iterator>
 #include <set>
 
+#include "file_size_limit.h"
 #include "platform/dos/break_signal.h"
 #include "platform/dos/dos_files.h"
 #include "platform/observe.h"
@@ -55,25 +56,6 @@ protected:
     fs::path old_, dir_;
 };
 
-// Limits the size of every file this process writes while alive.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_xfsz_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*old_xfsz_)(int) = nullptr;
-};
 
 // Runs body in a child process; returns its wait status.
 template <class F>

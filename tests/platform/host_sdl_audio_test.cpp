@@ -75,3 +75,22 @@ TEST(AudioRing, SilenceIsDroppedWhenEmptyButPadsAShortSoundSoItPlays) {
     const auto out = pull(r);
     for (size_t i = 0; i < blip.size(); ++i) ASSERT_EQ(out[i], blip[i]);
 }
+
+// A sound that starts inside a block after a long silence (the mixer hands
+// out all the silence of a quiet spell with the block the sound starts in)
+// is queued from its first sample, and silence after the last sound was
+// handed out is not queued behind it.
+TEST(AudioRing, SoundAfterSilenceIsQueuedFromItsFirstSampleAndTrailingSilenceIsNot) {
+    AudioRing r;
+    std::vector<int16_t> block(4 * MIX_BLOCK, 0);
+    const auto tone = ramp(AUDIO_PRIME_SAMPLES, 1);
+    std::copy(tone.begin(), tone.end(), block.end() - long(tone.size()));
+    r.push(block.data(), block.size());
+    EXPECT_EQ(r.queued(), AUDIO_PRIME_SAMPLES);
+    EXPECT_EQ(pull(r)[0], 1);  // the first sample handed out is the sound's
+    pull(r, AUDIO_PRIME_SAMPLES - DEVICE_BLOCK);
+    EXPECT_EQ(r.sound_pulled(), AUDIO_PRIME_SAMPLES);
+    const std::vector<int16_t> quiet(MIX_BLOCK, 0);
+    r.push(quiet.data(), quiet.size());
+    EXPECT_EQ(r.queued(), 0u);
+}

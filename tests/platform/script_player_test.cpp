@@ -72,6 +72,18 @@ struct MouseCall {
 std::vector<MouseCall> g_mouse_calls;
 void record_mouse(Regs& r) { g_mouse_calls.push_back({r.ax, r.bx, r.cx, r.dx}); }
 
+// Installs record_mouse as the driver's event handler for every event.
+void record_mouse_events() {
+    g_mouse_calls.clear();
+    const FarPtr h = register_handler(record_mouse);
+    Regs r;
+    r.ax = mouse_fn::SET_HANDLER;
+    r.cx = 0x7F;
+    r.es = h.seg;
+    r.dx = h.off;
+    intr(INT_MOUSE, r);
+}
+
 std::vector<uint8_t> g_bytes;
 FarPtr g_bios09;
 void hook09(Regs& r) {
@@ -178,14 +190,7 @@ TEST_F(ScriptPlayback, CtrlBreakReachesInt1B) {
 }
 
 TEST_F(ScriptPlayback, MouseCommandsReachTheEventHandler) {
-    g_mouse_calls.clear();
-    const FarPtr h = register_handler(record_mouse);
-    Regs r;
-    r.ax = mouse_fn::SET_HANDLER;
-    r.cx = 0x7F;
-    r.es = h.seg;
-    r.dx = h.off;
-    intr(INT_MOUSE, r);
+    record_mouse_events();
     // A frame apart: moves due at the same time reach the handler as one.
     play("move 10 20\nwait 1\nclick right 30 40\n");
     run_for_ms(500);
@@ -204,14 +209,7 @@ TEST_F(ScriptPlayback, MouseCommandsReachTheEventHandler) {
 // button change reaches the handler at a poll of its own, so the program
 // sees a press even when its release is already waiting.
 TEST_F(ScriptPlayback, MovesDueTogetherMergeAndEachButtonChangeHasItsOwnPoll) {
-    g_mouse_calls.clear();
-    const FarPtr h = register_handler(record_mouse);
-    Regs r;
-    r.ax = mouse_fn::SET_HANDLER;
-    r.cx = 0x7F;
-    r.es = h.seg;
-    r.dx = h.off;
-    intr(INT_MOUSE, r);
+    record_mouse_events();
     HostEvent move;
     move.type = HostEvent::Type::MouseMove;
     HostEvent button;

@@ -1,0 +1,11 @@
+#include "GameVoice.h"
+
+#include "GameState.h"
+
+void PlayVoice(const std::string& name) {
+    if (!VoiceOn) return;
+    Sample s;
+    SpkVoice_Load(name, s);
+    SpkVoice_Play(s);
+    SpkVoice_Free(s);
+}

@@ -1,0 +1,10 @@
+// The game's speech wrapper around SpkVoice.
+#pragma once
+#include <string>
+
+#include "SpkVoice.h"
+
+// Speaks the RAW file `name` from the disk when VoiceOn (load, play, free);
+// otherwise does nothing and opens no file. A file that cannot be read ends
+// the program with the input/output error report.
+void PlayVoice(const std::string& name);

@@ -1,0 +1,117 @@
+// The file is read and written with the run-time layer's files in the
+// current folder (never through the master file); the layer's create writes
+// a temporary and puts it in the old file's place only when it was closed
+// complete.
+#include "HiScoreTable.h"
+
+#include <algorithm>
+
+#include "platform/dos/dos_files.h"
+#include "platform/dos/runtime.h"
+
+namespace {
+
+constexpr const char* DAMAGED_BASE = "HISCORES";  // kept as HISCORES.BAD, HISCORES.B01, ...
+constexpr int DAMAGED_COPIES = 99;
+
+constexpr size_t NAME_PART = 10;
+constexpr size_t EMPTY_NAME_PART = 9;
+constexpr size_t SCORE_PART = 10;
+
+int32_t Score(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// The first free name for the copy of a damaged table.
+std::string FreeCopyName() {
+    for (int i = 0; i <= DAMAGED_COPIES; ++i) {
+        const std::string ext = i == 0 ? "BAD" : (i < 10 ? "B0" : "B") + std::to_string(i);
+        const std::string name = std::string(DAMAGED_BASE) + "." + ext;
+        pc::File probe;
+        if (pc::file_open_read(probe, name) != pc::DosError::ok) return name;
+        pc::file_close(probe);
+    }
+    return std::string(DAMAGED_BASE) + ".B99";  // all taken: the last is replaced
+}
+
+}  // namespace
+
+HiScoreTable DecodeHiScores(const std::array<uint8_t, HISCORE_FILE_BYTES>& bytes) {
+    HiScoreTable t;
+    for (int i = 0; i < HISCORE_ENTRIES; ++i) {
+        const uint8_t* e = bytes.data() + i * HISCORE_ENTRY_BYTES;
+        const size_t length = std::min<size_t>(e[0], HISCORE_NAME_MAX);
+        t[size_t(i)].Name.assign(reinterpret_cast<const char*>(e + 1), length);
+        t[size_t(i)].Score = Score(e + 1 + HISCORE_NAME_MAX);
+    }
+    return t;
+}
+
+std::array<uint8_t, HISCORE_FILE_BYTES> EncodeHiScores(const HiScoreTable& t) {
+    std::array<uint8_t, HISCORE_FILE_BYTES> bytes{};  // unused name bytes are 0
+    for (int i = 0; i < HISCORE_ENTRIES; ++i) {
+        uint8_t* e = bytes.data() + i * HISCORE_ENTRY_BYTES;
+        const std::string& name = t[size_t(i)].Name;
+        const size_t length = std::min(name.size(), HISCORE_NAME_MAX);
+        e[0] = uint8_t(length);
+        std::copy_n(name.begin(), length, e + 1);
+        const uint32_t s = uint32_t(t[size_t(i)].Score);
+        for (int k = 0; k < 4; ++k) e[1 + HISCORE_NAME_MAX + size_t(k)] = uint8_t(s >> (8 * k));
+    }
+    return bytes;
+}
+
+int HiScoreRank(const HiScoreTable& t, int32_t score) {
+    for (int p = 1; p <= HISCORE_ENTRIES; ++p)
+        if (t[size_t(p - 1)].Score <= score) return p;
+    return HISCORE_ENTRIES + 1;
+}
+
+void HiScoreInsert(HiScoreTable& t, int rank, const std::string& name, int32_t score) {
+    if (rank < 1 || rank > HISCORE_ENTRIES) return;
+    std::move_backward(t.begin() + (rank - 1), t.end() - 1, t.end());
+    t[size_t(rank - 1)] = HiScoreEntry{name.substr(0, HISCORE_NAME_MAX), score};
+}
+
+std::string FormatEntry(const std::string& name, int32_t score) {
+    std::string line = name.empty() ? std::string(EMPTY_NAME_PART, ' ') : name;
+    if (!name.empty() && line.size() < NAME_PART) line.append(NAME_PART - line.size(), ' ');
+    line += "...";
+    const std::string digits = std::to_string(score);
+    if (digits.size() < SCORE_PART) line.append(SCORE_PART - digits.size(), ' ');
+    return line + digits;
+}
+
+HiScoreRead ReadHiScores(HiScoreTable& t) {
+    t = HiScoreTable{};
+    HiScoreRead r;
+    pc::File f;
+    if (pc::file_open_read(f, HISCORE_FILE) != pc::DosError::ok) return r;
+    if (pc::file_size(f) < HISCORE_FILE_BYTES) {
+        // Keep the file as it is under a free name, then go on without it.
+        pc::file_close(f);
+        r.result = HiScoreRead::Result::damaged;
+        r.kept_as = FreeCopyName();
+        if (pc::dos_rename(HISCORE_FILE, r.kept_as) != pc::DosError::ok) r.kept_as.clear();
+        return r;
+    }
+    std::array<uint8_t, HISCORE_FILE_BYTES> bytes{};
+    try {
+        pc::block_read(f, bytes.data(), bytes.size());
+    } catch (...) {
+        pc::file_close(f);
+        throw;
+    }
+    pc::file_close(f);
+    t = DecodeHiScores(bytes);
+    r.result = HiScoreRead::Result::read;
+    return r;
+}
+
+void WriteHiScores(const HiScoreTable& t) {
+    const std::array<uint8_t, HISCORE_FILE_BYTES> bytes = EncodeHiScores(t);
+    pc::File f;
+    pc::file_create_or_fail(f, HISCORE_FILE);  // replaces the old file only when closed complete
+    pc::block_write(f, bytes.data(), bytes.size());
+    pc::file_close(f);
+}

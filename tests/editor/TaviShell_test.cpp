@@ -1,0 +1,180 @@
+// TaviShell: the font and the scroll labels each screen size gets, the
+// start view, the message line's cut, the beep on the speaker, the menu
+// protocol around the colour menu, and the scroll buttons under the mouse
+// (left button one step and repeating while held, right button the border).
+#include "TaviShell.h"
+
+#include <gtest/gtest.h>
+
+#include "Planor.h"
+#include "TaviKeys.h"
+#include "X_Button.h"
+#include "X_Text.h"
+#include "ZoomView.h"
+#include "editor_fixture.h"
+#include "platform/devices/timer.h"
+#include "platform/pc.h"
+
+namespace {
+
+using editor_test::EditorMachine;
+using editor_test::pixel;
+
+constexpr int64_t MS = 1'000'000;
+
+std::string label_of(ID_Typ id) {
+    Button_Rec rec;
+    Get_Button(id, rec);
+    return rec.label ? *rec.label : "";
+}
+
+struct ModeCase {
+    Byte mode;
+    int width, height;
+    int line_height;  // font height + 1
+    int zoom_w, zoom_h;
+    int work_w, work_h;
+};
+
+class EveryModeScreen : public EditorMachine, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    Byte mode() const override { return GetParam().mode; }
+};
+
+TEST_P(EveryModeScreen, FontLabelsGeometryAndStartSizeFollowTheScreen) {
+    const ModeCase c = GetParam();
+    EXPECT_EQ(GetMaxX, c.width);
+    EXPECT_EQ(GetMaxY, c.height);
+    EXPECT_EQ(BytesPerLine, 104) << "the virtual screen is 416 pixels wide";
+    EXPECT_EQ(LineHeight(), c.line_height);
+    EXPECT_EQ(ZoomW, c.zoom_w);
+    EXPECT_EQ(ZoomH, c.zoom_h);
+    EXPECT_EQ(EdWidth(), c.work_w);
+    EXPECT_EQ(EdHeight(), c.work_h);
+    // Labels: at least one character shorter than eight, all four alike,
+    // and the two rows fit the tool area.
+    const std::string left = label_of(4), right = label_of(6), up = label_of(8), down = label_of(2);
+    EXPECT_LE(left.size(), 7u);
+    EXPECT_EQ(left.size(), right.size());
+    EXPECT_EQ(up.size(), down.size());
+    EXPECT_EQ(left.substr(0, 2), "4-");
+    EXPECT_LT(TextWidth(left + right) + 12 + std::max(TextWidth(up), TextWidth(down)), GetMaxX - ZoomW);
+    // Every main button lies on the screen and right of the zoom window.
+    for (ID_Typ id = 2; id <= 16; ++id) {
+        Button_Rec rec;
+        Get_Button(id, rec);
+        EXPECT_GE(rec.x1, ZoomW) << id;
+        EXPECT_LE(rec.x2, GetMaxX) << id;
+        EXPECT_LT(rec.y2, ZoomH) << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EveryModeScreen,
+                         ::testing::Values(ModeCase{0, 320, 200, 12, 241, 151, 40, 25},
+                                           ModeCase{2, 360, 200, 12, 271, 151, 48, 25},
+                                           ModeCase{8, 360, 480, 16, 271, 361, 48, 60},
+                                           ModeCase{11, 376, 564, 16, 283, 424, 48, 70},
+                                           ModeCase{12, 256, 200, 7, 193, 151, 32, 25}));
+
+class Shell : public EditorMachine {};
+
+TEST_F(Shell, MessageLineCutsTheTextToTheZoomWindowsWidth) {
+    const std::string longer(200, 'W');
+    ShowMessage(longer);
+    const int y = GetMaxY - LineHeight() - 3;
+    int rightmost = -1;
+    for (int x = 0; x < GetMaxX; ++x)
+        for (int r = 0; r < LineHeight(); ++r)
+            if (pixel(x, y + r) == Gray5) rightmost = std::max(rightmost, x);
+    EXPECT_GT(rightmost, ZoomW - 20);
+    EXPECT_LE(rightmost, ZoomW) << "nothing beyond the zoom window's width";
+    ShowMessage("");
+    for (int x = 0; x < ZoomW - 1; x += 3) ASSERT_EQ(pixel(x, y + 2), 0) << x;
+}
+
+TEST_F(Shell, BeepSoundsOneHundredHertzOnTheSpeaker) {
+    pc::inspect::log_ports(true);
+    pc::inspect::clear_port_log();
+    Beep();
+    const auto& log = pc::inspect::port_log();
+    std::vector<uint8_t> ch2;
+    bool gate_on = false, gate_off_after = false;
+    for (const auto& w : log) {
+        if (w.port == pc::PIT_CHANNEL2) ch2.push_back(w.value);
+        if (w.port == pc::SYSTEM_PORT_B && (w.value & 3) == 3) gate_on = true;
+        if (w.port == pc::SYSTEM_PORT_B && gate_on && (w.value & 3) == 0) gate_off_after = true;
+    }
+    pc::inspect::log_ports(false);
+    ASSERT_EQ(ch2.size(), 2u);
+    EXPECT_EQ(ch2[0] | ch2[1] << 8, 1193182 / 100);
+    EXPECT_TRUE(gate_on);
+    EXPECT_TRUE(gate_off_after);
+}
+
+TEST_F(Shell, LeavingTheColourMenuGivesBackTheMainButtonsAndTheScrollLabel) {
+    const auto label_area = [] {
+        std::vector<uint8_t> v;
+        for (int y = TOOL_AREA_TOP; y < TOOL_AREA_TOP + LineHeight(); ++y)
+            for (int x = ZoomW; x < GetMaxX; ++x) v.push_back(pixel(x, y));
+        return v;
+    };
+    const std::vector<uint8_t> before = label_area();
+    main_keys(std::string("P") + char(KEY_ESC));
+    Button_Rec rec;
+    for (ID_Typ id = 2; id <= 16; ++id) {
+        Get_Button(id, rec);
+        EXPECT_EQ(rec.disabled, 0) << id;
+    }
+    EXPECT_FALSE(Button_Exists(25)) << "the menu's buttons are gone";
+    EXPECT_FALSE(Button_Exists(39));
+    EXPECT_EQ(label_area(), before) << "Scroll: and the buttons' top row look as before";
+}
+
+// Holding the left mouse button on "4-..." scrolls a cell at every poll; the
+// right button jumps to the left border. Esc, typed at the end, ends the loop.
+class ScrollButtons : public EditorMachine {
+protected:
+    int64_t at(int64_t ms) const { return start_ + ms * MS; }
+    void mouse(pc::HostEvent::Type t, int button, bool pressed, int x, int y, int64_t ms) {
+        pc::HostEvent ev;
+        ev.type = t;
+        ev.button = button;
+        ev.pressed = pressed;
+        ev.x = x, ev.y = y;
+        host_->push_event(ev, at(ms));
+    }
+    void run_until_esc(int64_t ms) {
+        pc::HostEvent esc;
+        esc.type = pc::HostEvent::Type::Key;
+        esc.scancode = 0x01;
+        esc.pressed = true;
+        host_->push_event(esc, at(ms));
+        esc.pressed = false;
+        host_->push_event(esc, at(ms + 10));
+        ExitFlag = false;
+        while (!ExitFlag) MainLoopPass();
+    }
+    int64_t start_ = pc::now_ns();
+};
+
+TEST_F(ScrollButtons, LeftButtonRepeatsWhileHeldRightButtonJumpsToTheBorder) {
+    ScrollX = 100;
+    DrawZoom();
+    Button_Rec rec;
+    Get_Button(4, rec);
+    const int x = rec.x1 + 3, y = rec.y1 + 3;
+    start_ = pc::now_ns();
+    mouse(pc::HostEvent::Type::MouseMove, 0, false, x, y, 1);
+    mouse(pc::HostEvent::Type::MouseButton, 0, true, x, y, 20);
+    mouse(pc::HostEvent::Type::MouseButton, 0, false, x, y, 400);
+    run_until_esc(450);
+    EXPECT_LT(ScrollX, 98) << "several steps while held";
+    EXPECT_GT(ScrollX, 0);
+    start_ = pc::now_ns();
+    mouse(pc::HostEvent::Type::MouseButton, 1, true, x, y, 10);
+    mouse(pc::HostEvent::Type::MouseButton, 1, false, x, y, 120);
+    run_until_esc(200);
+    EXPECT_EQ(ScrollX, 0);
+}
+
+}  // namespace

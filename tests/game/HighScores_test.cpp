@@ -1,0 +1,244 @@
+// High scores: the table file, ranking, FormatEntry, and whole end-of-game
+// runs of HighScores with typed names, Escape, a cheater and damaged files.
+#include "HighScores.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "GameState.h"
+#include "Planor.h"
+#include "X_Text.h"
+#include "platform/dos/runtime.h"
+#include "platform/host/host_headless.h"
+#include "platform/observe.h"
+#include "platform/pc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HiScoreTable Table(std::initializer_list<std::pair<const char*, int32_t>> entries) {
+    HiScoreTable t;
+    size_t i = 0;
+    for (const auto& [name, score] : entries) t[i++] = HiScoreEntry{name, score};
+    return t;
+}
+
+HiScoreTable Descending() {  // ANNA 1000, BO 900, ... 100
+    const char* names[] = {"ANNA", "BO", "CY", "DI", "ED", "FLO", "GUS", "HAL", "IVY", "JO"};
+    HiScoreTable t;
+    for (int i = 0; i < HISCORE_ENTRIES; ++i) t[size_t(i)] = HiScoreEntry{names[i], 1000 - 100 * i};
+    return t;
+}
+
+TEST(HiScoreRank, FirstPlaceWhoseScoreIsNotAbove) {
+    struct Case {
+        HiScoreTable table;
+        int32_t score;
+        int rank;
+    };
+    for (const Case& c : {Case{HiScoreTable{}, 0, 1}, Case{Descending(), 800, 3}, Case{Descending(), 801, 3},
+                          Case{Descending(), 5000, 1}, Case{Descending(), 100, 10}, Case{Descending(), 99, 11}}) {
+        EXPECT_EQ(HiScoreRank(c.table, c.score), c.rank) << c.score;
+    }
+}
+
+TEST(HiScoreInsert, EqualScoreGoesAboveTheOlderAndTheTenthDropsOut) {
+    HiScoreTable t = Descending();
+    HiScoreInsert(t, HiScoreRank(t, 800), "NEWCOMERS", 800);
+    EXPECT_EQ(t[2], (HiScoreEntry{"NEWCOMER", 800}));  // eight characters kept
+    EXPECT_EQ(t[3], (HiScoreEntry{"CY", 800}));
+    EXPECT_EQ(t[9], (HiScoreEntry{"IVY", 200}));
+    EXPECT_EQ(t[1], (HiScoreEntry{"BO", 900}));
+}
+
+TEST(FormatEntry, FullAndEmptyEntries) {
+    EXPECT_EQ(FormatEntry("ACE", 1230), "ACE       ...      1230");
+    EXPECT_EQ(FormatEntry("ACE", 1230).size(), 23u);
+    EXPECT_EQ(FormatEntry("", 0), "         ...         0");
+    EXPECT_EQ(FormatEntry("", 0).size(), 22u);
+    EXPECT_EQ(FormatEntry("ABCDEFGH", 1234567890), "ABCDEFGH  ...1234567890");
+}
+
+TEST(HiScoreFile, LayoutIsLengthNameScoreLittleEndianAndLongNamesReadAsEight) {
+    const auto bytes = EncodeHiScores(Table({{"ACE", 0x01020304}, {"", -1}}));
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "ACE");
+    EXPECT_EQ(bytes[9], 0x04);
+    EXPECT_EQ(bytes[12], 0x01);
+    EXPECT_EQ(bytes[13], 0);
+    EXPECT_EQ(bytes[13 + 9], 0xFF);
+    EXPECT_EQ(DecodeHiScores(bytes), Table({{"ACE", 0x01020304}, {"", -1}}));
+
+    std::array<uint8_t, HISCORE_FILE_BYTES> odd{};
+    odd[0] = 200;  // a length no writer makes
+    for (int i = 1; i <= 8; ++i) odd[size_t(i)] = uint8_t('A' + i - 1);
+    EXPECT_EQ(DecodeHiScores(odd)[0].Name, "ABCDEFGH");
+}
+
+// Whole runs of HighScores in a folder of their own, with keys queued.
+class HighScoresRun : public ::testing::Test {
+protected:
+    fs::path dir, old_cwd;
+    pc::HeadlessHost* host = nullptr;
+
+    void SetUp() override {
+        auto h = std::make_unique<pc::HeadlessHost>();
+        host = h.get();
+        pc::set_host(std::move(h));
+        pc::reset_machine();
+        dir = fs::path(::testing::TempDir()) /
+              ("hiscores_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        old_cwd = fs::current_path();
+        fs::current_path(dir);
+        x_set_mode(GAME_MODE, SCREEN_W);
+        InitFonts();
+        VoiceOn = false;  // no RAW file is touched
+        Cheated = false;
+        GamePalette.fill(40);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd);
+        fs::remove_all(dir);
+        pc::set_host(std::make_unique<pc::HeadlessHost>());
+    }
+    void type(const std::string& text) {
+        for (char c : text) {
+            pc::HostEvent ev;
+            ev.type = pc::HostEvent::Type::Text;
+            ev.ch = uint8_t(c);
+            host->push_event(ev, pc::now_ns());
+        }
+    }
+    void key(uint8_t scan) {
+        pc::HostEvent ev;
+        ev.type = pc::HostEvent::Type::Key;
+        ev.scancode = scan;
+        ev.pressed = true;
+        host->push_event(ev, pc::now_ns());
+        ev.pressed = false;
+        host->push_event(ev, pc::now_ns());
+    }
+    static constexpr uint8_t SCAN_ESC = 0x01, SCAN_ENTER = 0x1C, SCAN_SPACE = 0x39;
+    static void write(const HiScoreTable& t) {
+        const auto b = EncodeHiScores(t);
+        std::ofstream(HISCORE_FILE, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    static std::string bytes_of(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static HiScoreTable read_back() {
+        const std::string s = bytes_of(HISCORE_FILE);
+        EXPECT_EQ(s.size(), size_t(HISCORE_FILE_BYTES));
+        std::array<uint8_t, HISCORE_FILE_BYTES> b{};
+        std::copy_n(s.begin(), std::min(s.size(), b.size()), b.begin());
+        return DecodeHiScores(b);
+    }
+    static void no_temporary_left() {
+        for (const auto& e : fs::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+};
+
+TEST_F(HighScoresRun, NoFileAndScoreZeroEntersFirstAndCreatesTheFile) {
+    PlyScore = 0;
+    type("ZED");
+    key(SCAN_ENTER);
+    key(SCAN_SPACE);  // leaves the table
+    HighScores();
+    HiScoreTable want;
+    want[0] = HiScoreEntry{"ZED", 0};
+    EXPECT_EQ(read_back(), want);
+    no_temporary_left();
+}
+
+TEST_F(HighScoresRun, ElevenTypedCharactersStoreTheFirstEight) {
+    write(HiScoreTable{});
+    PlyScore = 850;
+    type("ABCDEFGHIJK");
+    key(SCAN_ENTER);
+    key(SCAN_SPACE);
+    HighScores();
+    EXPECT_EQ(read_back()[0], (HiScoreEntry{"ABCDEFGH", 850}));
+}
+
+// The field starts with the name the rank had; typing goes on after it.
+TEST_F(HighScoresRun, NameFieldStartsWithTheNameOfTheRankAndTheOthersMoveDown) {
+    write(Descending());
+    PlyScore = 850;
+    type("ABCDEFGHIJK");
+    key(SCAN_ENTER);
+    key(SCAN_SPACE);
+    HighScores();
+    const HiScoreTable t = read_back();
+    EXPECT_EQ(t[2], (HiScoreEntry{"CYABCDEF", 850}));
+    EXPECT_EQ(t[3], (HiScoreEntry{"CY", 800}));
+    EXPECT_EQ(t[9], (HiScoreEntry{"IVY", 200}));
+}
+
+TEST_F(HighScoresRun, EscapeStoresAnEmptyNameWithTheScore) {
+    write(Descending());
+    PlyScore = 5000;
+    type("AL");
+    key(SCAN_ESC);
+    key(SCAN_SPACE);
+    HighScores();
+    const HiScoreTable t = read_back();
+    EXPECT_EQ(t[0], (HiScoreEntry{"", 5000}));
+    EXPECT_EQ(t[1], (HiScoreEntry{"ANNA", 1000}));
+}
+
+TEST_F(HighScoresRun, ScoreBelowTheTenthAndACheaterLeaveTheTableAsItWas) {
+    for (const bool cheater : {false, true}) {
+        write(Descending());
+        const std::string before = bytes_of(HISCORE_FILE);
+        Cheated = cheater;
+        PlyScore = cheater ? 99999 : 50;
+        key(SCAN_SPACE);
+        HighScores();
+        EXPECT_EQ(bytes_of(HISCORE_FILE), before) << cheater;
+        // Nothing was typed into a name field: the space was left for the table.
+        EXPECT_TRUE(pc::inspect::key_queue().empty());
+    }
+}
+
+TEST_F(HighScoresRun, ShortFileIsKeptAsideAndTheGameGoesOnWithAnEmptyTable) {
+    const std::string damaged = "\x03" "ACE" "\0\0\0\0\0" "\x10\x27";  // 11 bytes: cut short
+    std::ofstream(HISCORE_FILE, std::ios::binary) << std::string(damaged.data(), 11);
+    std::ofstream("HISCORES.BAD") << "an older copy";
+    PlyScore = 10;
+    type("NEW");
+    key(SCAN_ENTER);
+    key(SCAN_SPACE);
+    HighScores();
+    EXPECT_EQ(bytes_of("HISCORES.BAD"), "an older copy");
+    EXPECT_EQ(bytes_of("HISCORES.B01"), std::string(damaged.data(), 11));
+    HiScoreTable want;
+    want[0] = HiScoreEntry{"NEW", 10};
+    EXPECT_EQ(read_back(), want);
+    // The next game reads the mended table without complaint.
+    HiScoreTable t;
+    EXPECT_EQ(ReadHiScores(t).result, HiScoreRead::Result::read);
+    EXPECT_EQ(t, want);
+}
+
+TEST_F(HighScoresRun, TableThatCannotBeWrittenIsAnIoErrorNamingIt) {
+    fs::create_directory(HISCORE_FILE);  // a folder where the table should go
+    try {
+        WriteHiScores(Table({{"X", 1}}));
+        FAIL() << "no error";
+    } catch (const pc::IoError& e) {
+        EXPECT_NE(e.file.find(HISCORE_FILE), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_directory(HISCORE_FILE));
+    no_temporary_left();
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Sound latency and the paused game's idle cost in the window: measurements
+// that need a display and wall time, run by hand:
+//   SDL_AUDIODRIVER=dummy xvfb-run -a build/tests/test_manual --gtest_filter='SoundLatency*'
+// The latency is the wall time from the port write that starts a tone to the
+// moment the host hands the first sample of it to the sound device (the
+// device's own buffer of AUDIO_DEVICE_SAMPLES comes on top of it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "platform/devices/timer.h"
+#include "platform/dos/runtime.h"
+#include "platform/host/host_headless.h"
+#include "platform/host/host_sdl.h"
+#include "platform/observe.h"
+#include "platform/pc.h"
+
+using namespace pc;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr uint16_t TONE_RELOAD = 1193;  // 1 kHz
+std::vector<double> g_queued_ms;  // port write to the mixer's queue, per start
+std::vector<size_t> g_depth;       // samples already queued at the port write
+
+void wait_wall(double seconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) poll(IO_CYCLE_NS);
+}
+
+// Port write to the sound device, in milliseconds, for a tone started from
+// silence after `gap_s` of it.
+double tone_latency_ms(double gap_s) {
+    outb(SYSTEM_PORT_B, 0);
+    wait_wall(gap_s);
+    const uint64_t before = sdl_audio_sound_pulled();
+    g_depth.push_back(sdl_audio_queue_samples());
+    const auto t0 = Clock::now();
+    outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+    outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD));
+    outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD >> 8));
+    outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA);
+    const uint64_t queued_before = sdl_audio_sound_queued();
+    double queued_ms = -1;
+    while (sdl_audio_sound_pulled() == before && Clock::now() - t0 < std::chrono::seconds(1)) {
+        poll(IO_CYCLE_NS);
+        if (queued_ms < 0 && sdl_audio_sound_queued() != queued_before)
+            queued_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    g_queued_ms.push_back(queued_ms);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    wait_wall(0.2);
+    outb(SYSTEM_PORT_B, 0);
+    return ms;
+}
+
+}  // namespace
+
+TEST(SoundLatency, ToneReachesTheDeviceWithin50msOfItsPortWrite) {
+    auto h = make_sdl_host();
+    if (!h) GTEST_SKIP() << "no display";
+    set_host(std::move(h));
+    inspect::reset_machine();
+    forget_window();
+    ensure_window();
+    tone_latency_ms(0.5);  // the first sound opens the device
+    std::vector<double> ms;
+    for (int i = 0; i < 20; ++i) ms.push_back(tone_latency_ms(0.3 + 0.013 * i));
+    std::sort(ms.begin(), ms.end());
+    double mean = 0;
+    for (double v : ms) mean += v;
+    mean /= double(ms.size());
+    for (size_t v : g_depth) std::printf("%zu ", v);
+    std::printf("<- samples queued at the port write\n");
+    for (double v : g_queued_ms) std::printf("%.0f ", v);
+    std::printf("<- ms to the mixer's queue; ms to the device ->\n");
+    for (double v : ms) std::printf("%.0f ", v);
+    std::printf("\ntone latency over %zu starts: min %.1f ms, mean %.1f ms, max %.1f ms\n", ms.size(), ms.front(),
+                mean, ms.back());
+    EXPECT_LT(ms.back(), 50.0);
+    set_host(make_headless_host());
+    inspect::reset_machine();
+    forget_window();
+}

@@ -1,0 +1,65 @@
+// Measurements of recorded sound for tests: frequency from the crossings of
+// the mean, the amplitude of one frequency, the mean level. Ranges are
+// sample indexes [from, to) of 16-bit mono samples.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace wav_analysis {
+
+constexpr double FULL_SCALE = 32767.0;
+
+// Frequency from the rising crossings of the mean, interpolated between samples.
+inline double measured_hz(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double mean = 0;
+    for (size_t i = from; i < to; ++i) mean += s[i];
+    mean /= double(to - from);
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (s[i - 1] < mean && s[i] >= mean) {
+            const double t = double(i - 1) + (mean - s[i - 1]) / double(s[i] - s[i - 1]);
+            if (first < 0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * double(pc::AUDIO_RATE_HZ) / (last - first);
+}
+
+// Amplitude of the component at hz as a fraction of full scale: one DFT bin.
+inline double amplitude_at(const std::vector<int16_t>& s, size_t from, size_t to, double hz) {
+    double re = 0, im = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double phase = 2 * M_PI * hz * double(i) / pc::AUDIO_RATE_HZ;
+        re += s[i] * std::cos(phase);
+        im -= s[i] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / double(to - from) / FULL_SCALE;
+}
+
+// Mean level as a fraction of full scale.
+inline double mean_level(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += s[i];
+    return sum / double(to - from) / FULL_SCALE;
+}
+
+// The strongest frequency among candidates lo..hi in steps of step_hz.
+inline double dominant_hz(const std::vector<int16_t>& s, size_t from, size_t to, double lo, double hi,
+                          double step_hz) {
+    double best = lo, best_amp = -1;
+    for (double hz = lo; hz <= hi; hz += step_hz) {
+        const double a = amplitude_at(s, from, to, hz);
+        if (a > best_amp) {
+            best_amp = a;
+            best = hz;
+        }
+    }
+    return best;
+}
+
+}  // namespace wav_analysis

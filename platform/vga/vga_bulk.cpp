@@ -9,8 +9,8 @@
 #include "platform/vga/vga_bulk.h"
 
 #include <algorithm>
-#include <climits>
 #include <bit>
+#include <climits>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -231,13 +231,16 @@ RowLayout row_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)
         l.hi = std::min(l.hi, rel + passes[k].count);
     }
     if (l.hi < l.lo) l.hi = l.lo;
-    for (int k = 0; k < PLANE_PASSES; ++k)
-        for (int32_t i = 0; i < passes[k].count; ++i) {
-            const int32_t word = l.rel[k] + i;
-            if (word >= l.lo && word < l.hi) continue;
+    // Word by word, so that the bytes of one word are stored together.
+    for (int32_t word = l.first; word < l.end; ++word) {
+        if (word >= l.lo && word < l.hi) continue;
+        for (int k = 0; k < PLANE_PASSES; ++k) {
+            const int32_t i = word - l.rel[k];
+            if (i < 0 || i >= passes[k].count) continue;
             if (l.edge_count == RowLayout::MAX_EDGES) return l;
             l.edges[l.edge_count++] = {uint8_t(k), uint8_t(plane[k]), int16_t(i), int16_t(word)};
         }
+    }
     l.usable = true;
     return l;
 }
@@ -247,17 +250,22 @@ RowLayout row_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)
 template <bool SkipZero>
 uint32_t put_row_laid_out(VgaState& v, const RowLayout& l, const int (&plane)[PLANES],
                           const uint8_t* const (&src)[PLANES], uint32_t base) {
-    // Word stores, not byte stores: a byte store could alias the layout, and
-    // the compiler would read it again after each one.
+    // The ragged ends: the bytes of one word are merged in a register and
+    // stored once (byte after byte, each load would wait for the last store).
     uint32_t written = 0;
-    for (int e = 0; e < l.edge_count; ++e) {
-        const RowLayout::Edge& edge = l.edges[e];
-        const uint32_t b = src[edge.pass][edge.index];
-        if (SkipZero && b == 0) continue;
-        const unsigned shift = 8 * edge.plane;
-        uint32_t& w = v.mem[base + uint32_t(edge.word)];
-        w = (w & ~(0xFFu << shift)) | (b << shift);
-        ++written;
+    for (int e = 0; e < l.edge_count;) {
+        const int16_t word = l.edges[e].word;
+        uint32_t& w = v.mem[base + uint32_t(word)];
+        uint32_t merged = w;
+        for (; e < l.edge_count && l.edges[e].word == word; ++e) {
+            const RowLayout::Edge& edge = l.edges[e];
+            const uint32_t b = src[edge.pass][edge.index];
+            if (SkipZero && b == 0) continue;
+            const unsigned shift = 8 * edge.plane;
+            merged = (merged & ~(0xFFu << shift)) | (b << shift);
+            ++written;
+        }
+        w = merged;
     }
     if (l.lo >= l.hi) return written;
     const uint8_t* by_plane[PLANES];

@@ -25,6 +25,7 @@
 #include "X_Const.h"
 #include "X_Gif.h"
 #include "bench_host.h"
+#include "gif_reference.h"
 #include "bench_ratio.h"
 #include "platform/observe.h"
 
@@ -68,50 +69,6 @@ const Bytes& gif_file(const GifSpec& spec) {
     return files[spec.name] = bytes;
 }
 
-struct Image {
-    int width = 0, height = 0;
-    Bytes pixels;
-};
-
-// The reference decoder, the whole image into memory (deinterlaced).
-void reference_decode(const Bytes& file, Image& out) {
-    struct Src {
-        const Bytes* f;
-        size_t pos;
-    } src{&file, 0};
-    int err = 0;
-    GifFileType* g = DGifOpen(&src, [](GifFileType* gf, GifByteType* b, int n) {
-        auto* s = static_cast<Src*>(gf->UserData);
-        const size_t take = std::min<size_t>(size_t(n), s->f->size() - s->pos);
-        std::memcpy(b, s->f->data() + s->pos, take);
-        s->pos += take;
-        return int(take);
-    }, &err);
-    if (!g) return;
-    GifRecordType type;
-    while (DGifGetRecordType(g, &type) == GIF_OK && type != IMAGE_DESC_RECORD_TYPE) {
-        if (type != EXTENSION_RECORD_TYPE) break;
-        int code;
-        GifByteType* ext;
-        DGifGetExtension(g, &code, &ext);
-        while (ext) DGifGetExtensionNext(g, &ext);
-    }
-    DGifGetImageDesc(g);
-    const int w = g->Image.Width, h = g->Image.Height;
-    out.width = w;
-    out.height = h;
-    out.pixels.resize(size_t(w) * h);
-    static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-    if (g->Image.Interlace) {
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < h; y += step[pass]) DGifGetLine(g, out.pixels.data() + size_t(y) * w, w);
-    } else {
-        for (int y = 0; y < h; ++y) DGifGetLine(g, out.pixels.data() + size_t(y) * w, w);
-    }
-    DGifCloseFile(g, &err);
-    benchmark::DoNotOptimize(out.pixels.data());
-}
-
 enum class Path { ModeX, PixelProc, RowProc };
 
 
@@ -121,8 +78,8 @@ void BM_Gif(benchmark::State& state, const GifSpec* spec, Path path) {
         state.SkipWithError("the picture could not be made (ImageMagick and netpbm are needed)");
         return;
     }
-    Image theirs;
-    reference_decode(file, theirs);
+    bench::Image theirs;
+    bench::reference_decode(file, theirs);
     bench::use_waiting_host();
     pc::inspect::reset_machine();
     // A virtual screen as wide as the picture, so every row has its own line.
@@ -138,7 +95,7 @@ void BM_Gif(benchmark::State& state, const GifSpec* spec, Path path) {
     const uint8_t writer = path == Path::ModeX ? GIF_WRITER_MODEX : GIF_WRITER_PROC;
     const int64_t n = bench::run_against(
         state, [&] { benchmark::DoNotOptimize(LoadGIFImage(file, 0, 0, writer, NO_PALETTE, 0, 0)); },
-        [&] { reference_decode(file, theirs); });
+        [&] { bench::reference_decode(file, theirs); });
     GifRowProc = nullptr;
     if (path != Path::ModeX && ours != theirs.pixels) state.SkipWithError("the two decoders disagree");
     state.SetItemsProcessed(n * int64_t(theirs.pixels.size()));

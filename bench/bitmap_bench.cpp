@@ -15,11 +15,14 @@
 #include "X_Bitmap.h"
 #include "X_Const.h"
 #include "X_Gif.h"
+#include "bench_host.h"
 #include "bench_ratio.h"
 #include "platform/observe.h"
 
 #if PLANOR_BENCH_GIFLIB
 #include <gif_lib.h>
+
+#include "gif_reference.h"
 #endif
 
 namespace {
@@ -175,37 +178,11 @@ const Bytes& large_gif() {
     return gif;
 }
 
-void reference_decode(Bytes& into) {
-    struct Src {
-        const Bytes* f;
-        size_t pos;
-    } src{&large_gif(), 0};
-    int err = 0;
-    GifFileType* g = DGifOpen(&src, [](GifFileType* gf, GifByteType* b, int n) {
-        auto* s = static_cast<Src*>(gf->UserData);
-        const size_t take = std::min<size_t>(size_t(n), s->f->size() - s->pos);
-        std::memcpy(b, s->f->data() + s->pos, take);
-        s->pos += take;
-        return int(take);
-    }, &err);
-    GifRecordType type;
-    while (DGifGetRecordType(g, &type) == GIF_OK && type != IMAGE_DESC_RECORD_TYPE) {
-        int code;
-        GifByteType* ext;
-        if (type == EXTENSION_RECORD_TYPE) {
-            DGifGetExtension(g, &code, &ext);
-            while (ext) DGifGetExtensionNext(g, &ext);
-        }
-    }
-    DGifGetImageDesc(g);
-    for (int y = 0; y < PICTURE_H; ++y) DGifGetLine(g, into.data() + size_t(y) * PICTURE_W, PICTURE_W);
-    DGifCloseFile(g, &err);
-    benchmark::DoNotOptimize(into.data());
-}
-
 void BM_GifDecodeToMemory(benchmark::State& state) {
+    bench::use_waiting_host();
     fresh_mode();
-    Bytes ours(size_t(PICTURE_W) * PICTURE_H), theirs(ours.size());
+    Bytes ours(size_t(PICTURE_W) * PICTURE_H);
+    bench::Image theirs;  // reused, so the baseline allocates nothing
     GifPixelProc = [&](uint16_t x, uint16_t y, uint8_t c) { ours[size_t(y) * PICTURE_W + x] = c; };
     run_against(
         state,
@@ -213,8 +190,8 @@ void BM_GifDecodeToMemory(benchmark::State& state) {
             LoadGIFImage(large_gif(), 0, 0, GIF_WRITER_PROC, 1, 0, 0);
             benchmark::DoNotOptimize(ours.data());
         },
-        [&] { reference_decode(theirs); }, int64_t(PICTURE_W) * PICTURE_H);
-    if (ours != theirs) state.SkipWithError("the two decoders disagree");
+        [&] { bench::reference_decode(large_gif(), theirs); }, int64_t(PICTURE_W) * PICTURE_H);
+    if (ours != theirs.pixels) state.SkipWithError("the two decoders disagree");
     state.counters["gif_bytes"] = double(large_gif().size());
 }
 BENCHMARK(BM_GifDecodeToMemory)->Unit(benchmark::kMillisecond);

@@ -10,9 +10,14 @@
 //
 // Times are the time of day in hundredths of a second, so they come from the
 // machine's clock: real time in the window, the machine's own clock headless.
+// That clock charges the bus time a draw takes (a video-memory byte 100 ns, a
+// port access 1 us), so its rates show how many bytes each form writes. What
+// a draw costs on the computer running the machine is shown after the
+// statistics: the host time per draw of each form.
 //
 // Exit codes: 0 after the table; 1 when there is no PBM file.
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -70,7 +75,12 @@ struct Bitmaps {
 struct Results {
     std::array<int32_t, TESTS> hundredths{};
     std::array<int32_t, TESTS> count{};
+    std::array<double, TESTS> host_ns{};  // host time spent in the draws
 };
+using HostClock = std::chrono::steady_clock;
+constexpr double NS_PER_US = 1000.0;
+constexpr size_t HOST_TIME_WIDTH = 9;
+constexpr int HOST_TIME_DECIMALS = 3;
 
 void say(const std::string& utf8) { pc::console_write(pc::utf8_to_cp437(utf8)); }
 void say_line(const std::string& utf8 = {}) { pc::console_write_line(pc::utf8_to_cp437(utf8)); }
@@ -140,12 +150,16 @@ void run_test(Test t, const Bitmaps& b, Results& r) {
     const int ry = std::max(0, int(third) - int(b.h) - MARGIN_Y);
     const int32_t start = pc::time_of_day_hundredths();
     int32_t count = 0;
+    HostClock::duration host{};
     while (!KeysPressed()) {
         const Word x = Word(pc::Random(uint16_t(rx)) + MARGIN_X);
         const Word y = Word(pc::Random(uint16_t(ry)) + MARGIN_Y + band_of(t, third));
+        const auto t0 = HostClock::now();
         draw(t, x, y, b);
+        host += HostClock::now() - t0;
         ++count;
     }
+    r.host_ns[t] = double(std::chrono::duration_cast<std::chrono::nanoseconds>(host).count());
     if (GetKey() == EXTENDED_KEY) GetKey();
     r.hundredths[t] = pc::time_of_day_hundredths() - start;
     r.count[t] = count;
@@ -206,6 +220,20 @@ void print_statistics(const Bitmaps& b) {
     say_line();
 }
 
+// What each form costs here: host time per draw, and relative to the masked PBM.
+void print_host_times(const Results& r) {
+    auto per_draw_us = [&](Test t) { return r.count[t] > 0 ? r.host_ns[t] / r.count[t] / NS_PER_US : 0.0; };
+    say_line("Host time per draw on this computer (the table counts the machine's bus time):");
+    const double base = per_draw_us(PBM_MASKED);
+    for (Test t : ROW_ORDER) {
+        char us[32];
+        std::snprintf(us, sizeof us, "%*.*f", int(HOST_TIME_WIDTH), HOST_TIME_DECIMALS, per_draw_us(t));
+        const double relative = base > 0 ? PERCENT * per_draw_us(t) / base : 0.0;
+        say_line(std::string(label(t)) + us + " µs (" + rounded(relative, PERCENT_WIDTH) + "%)");
+    }
+    say_line();
+}
+
 // Other machines' results, printed line by line as the file has them.
 void print_other_results() {
     File f;
@@ -240,6 +268,7 @@ int bmbench() {
         x_text_mode();
         print_table(b, r);
         print_statistics(b);
+        print_host_times(r);
     }
     print_other_results();
     return EXIT_DONE;

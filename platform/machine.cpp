@@ -1,6 +1,8 @@
 // Clock, poll points, periodic tasks, interrupt delivery and reset.
 #include "platform/machine.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -36,8 +38,20 @@ std::map<HostEvent::Type, EventSink>& sinks() {
     return s;
 }
 
+// The earliest due time of all tasks, kept so that a poll with nothing due
+// (most of them) costs one comparison. INT64_MIN: not known, look again.
+int64_t g_first_due = INT64_MIN;
+
+int64_t earliest_due() {
+    int64_t due = INT64_MAX;
+    for (auto& [id, t] : tasks()) due = std::min(due, t.due_ns);
+    return due;
+}
+
 void run_due_tasks() {
     const int64_t now = host().now_ns();
+    if (g_first_due == INT64_MIN) g_first_due = earliest_due();
+    if (now < g_first_due) return;
     // Copy the ids first: a task may add or remove tasks.
     std::vector<int> due;
     for (auto& [id, t] : tasks())
@@ -50,6 +64,7 @@ void run_due_tasks() {
         it = tasks().find(id);
         if (it != tasks().end()) it->second.due_ns = next;
     }
+    g_first_due = earliest_due();
 }
 
 // An event taken from the host to look past a pointer move, delivered next.
@@ -128,9 +143,8 @@ void poll(int64_t cost_ns) {
 }
 
 int64_t next_task_due() {
-    int64_t due = INT64_MAX;
-    for (auto& [id, t] : tasks()) due = std::min(due, t.due_ns);
-    return due;
+    if (g_first_due == INT64_MIN) g_first_due = earliest_due();
+    return g_first_due;
 }
 
 void wait_until(int64_t deadline_ns) {
@@ -150,10 +164,14 @@ void wait_for_event(int64_t deadline_ns) {
 int add_task(int64_t first_due_ns, Task task) {
     const int id = g_next_task++;
     tasks()[id] = TaskEntry{first_due_ns, std::move(task)};
+    g_first_due = INT64_MIN;
     return id;
 }
 
-void remove_task(int id) { tasks().erase(id); }
+void remove_task(int id) {
+    tasks().erase(id);
+    g_first_due = INT64_MIN;
+}
 
 bool in_interrupt() { return g_in_interrupt; }
 
@@ -176,6 +194,7 @@ void reset_machine() {
     ports_reset();
     vga_reset();
     tasks().clear();
+    g_first_due = INT64_MIN;
     sinks().clear();
     g_lookahead.reset();
     g_in_interrupt = false;

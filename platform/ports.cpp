@@ -48,6 +48,13 @@ void ports_reset() {
 
 uint64_t port_writes() { return g_port_writes; }
 
+bool port_log_on() { return g_log_on; }
+
+void count_port_writes(uint64_t n) {
+    g_port_writes += n;
+    g_bus_ns += int64_t(n) * IO_CYCLE_NS;
+}
+
 int64_t take_io_time_ns() {
     const int64_t t = g_bus_ns;
     g_bus_ns = 0;

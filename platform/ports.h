@@ -26,6 +26,12 @@ void outw(uint16_t port, uint16_t value);
 // an idle loop sleep.
 uint64_t port_writes();
 
+// Whether the port-write log is on (then every write must really happen).
+bool port_log_on();
+// Accounts n port writes that a bulk path performed without outb: their
+// count and their bus time (the log must be off).
+void count_port_writes(uint64_t n);
+
 // Other devices attach their ports here; the VGA range 3C0h-3DFh is built in.
 using PortRead = std::function<uint8_t(uint16_t port)>;
 using PortWrite = std::function<void(uint16_t port, uint8_t value)>;

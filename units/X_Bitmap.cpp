@@ -13,6 +13,7 @@
 #include "X_Const.h"
 #include "platform/ports.h"
 #include "platform/vga/vga.h"
+#include "platform/vga/vga_bulk.h"
 
 namespace xbm {
 
@@ -55,20 +56,17 @@ struct Window {
 };
 
 // Draws the four data planes of a complete PBM starting at screen offset
-// `screen` with plane mask `mask` (PLANE_MASK_BASE shifted by x mod 4).
+// `screen` with plane mask `mask` (PLANE_MASK_BASE shifted by x mod 4): plane
+// after plane, each under its map mask, in one call to the card.
 template <bool Masked>
 void draw_planes(uint16_t screen, uint8_t mask, BitmapBlock pbm, Window w) {
     const PbmHeader h = pbm_header(pbm);
     const size_t plane_bytes = size_t(h.w4) * h.h;
     const uint8_t* planes = pbm.data() + HEADER_BYTES;
-    const uint16_t step = BytesPerLine;
-    select_map_mask();
+    pc::PlanePass passes[PLANES];
     for (int k = 0; k < PLANES; ++k) {
-        pc::outb(pc::SC_DATA, mask & MAP_MASK_BITS);
-        const uint8_t* src = planes + k * plane_bytes + size_t(w.first_row) * h.w4 + w.skip;
-        uint16_t dst = screen;
-        for (unsigned r = 0; r < w.rows; ++r, src += h.w4, dst = uint16_t(dst + step))
-            write_run<Masked>(dst, src, w.count);
+        passes[k] = {uint8_t(mask & MAP_MASK_BITS), planes + k * plane_bytes + size_t(w.first_row) * h.w4 + w.skip,
+                     screen, w.count};
         const bool wrapped = mask & PLANE_MASK_WRAP_BIT;
         mask = rotate_left(mask);
         if (!wrapped) continue;
@@ -81,6 +79,8 @@ void draw_planes(uint16_t screen, uint8_t mask, BitmapBlock pbm, Window w) {
             screen = uint16_t(screen + 1);
         }
     }
+    select_map_mask();
+    pc::vga_put_planes<Masked>(passes, w.rows, h.w4, BytesPerLine);
 }
 
 uint16_t row_offset(int32_t y) { return uint16_t(uint32_t(y) * BytesPerLine + ScreenOfs); }

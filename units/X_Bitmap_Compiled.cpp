@@ -10,12 +10,15 @@
 // always equals what PBMtoCBM writes (likewise IBMSize and PBMtoIBM); no
 // routine reads or writes outside the blocks it is given.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "X_Bitmap.h"
 #include "X_Bitmap_Internal.h"
 #include "X_Const.h"
 #include "platform/ports.h"
 #include "platform/vga/vga.h"
+#include "platform/vga/vga_bulk.h"
 
 using namespace xbm;
 
@@ -188,21 +191,77 @@ size_t code_runs(BitmapBlock pbm, uint8_t* out) {
     return e.size;
 }
 
+// Runs are short: up to RUN_CHUNK bytes move as one fixed-size copy, which
+// may write past the run (the decode buffer has the slack, and later runs
+// overwrite it); the source is never read past the block.
+constexpr unsigned RUN_CHUNK = 16;
+
+void copy_run(uint8_t* out, const uint8_t* p, unsigned n, const uint8_t* end) {
+    if (n <= RUN_CHUNK && unsigned(end - p) >= RUN_CHUNK) std::memcpy(out, p, RUN_CHUNK);
+    else std::memcpy(out, p, n);
+}
+
+void clear_run(uint8_t* out, unsigned n) {
+    if (n <= RUN_CHUNK) std::memset(out, TRANSPARENT, RUN_CHUNK);
+    else std::memset(out, TRANSPARENT, n);
+}
+
+bool has_transparent(const uint8_t* p, unsigned n) { return std::memchr(p, TRANSPARENT, n) != nullptr; }
+
+// The plane rows of an IBM decoded into `planes` (4 planes of H rows of W4
+// bytes, transparent runs as 0), with every run cut at its row's end as the
+// drawing does. False when the draw would not run to its end (the block
+// ends inside the runs) or, for a transparent draw, an opaque run holds a 0,
+// which the card's transparent copy would skip: the caller then draws run
+// by run.
 template <bool Masked>
-void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
-    if (ibm.size() < HEADER_BYTES) return;
-    const PbmHeader h = pbm_header(ibm);
-    const unsigned w4 = h.w4 / PLANES;  // the IBM header holds the width in pixels
+bool decode_ibm(const uint8_t* p, const uint8_t* end, unsigned w4, unsigned h, uint8_t* planes) {
+    uint8_t* out = planes;
+    for (unsigned r = 0; r < unsigned(PLANES) * h; ++r, out += w4) {
+        for (unsigned covered = 0; covered < w4;) {
+            if (p == end) return false;
+            const uint8_t n = *p++;
+            if (n != TRANSPARENT_RUN) {
+                if (unsigned(end - p) < n) return false;
+                const unsigned take = std::min<unsigned>(n, w4 - covered);
+                if (Masked && has_transparent(p, take)) return false;
+                copy_run(out + covered, p, take, end);
+                p += n;
+                covered += take;
+            } else {
+                if (p == end) return false;
+                const unsigned take = std::min<unsigned>(*p++, w4 - covered);
+                clear_run(out + covered, take);
+                covered += take;
+            }
+        }
+    }
+    return true;
+}
+
+// Draws the decoded planes: plane k of the IBM is screen plane (x + k) mod 4.
+template <bool Masked>
+void put_decoded(uint16_t x, uint16_t row_start, unsigned w4, unsigned h, const uint8_t* planes) {
+    pc::PlanePass passes[PLANES];
+    for (int k = 0; k < PLANES; ++k) {
+        const unsigned xk = unsigned(x) + unsigned(k);
+        passes[k] = {uint8_t(1u << (xk % PLANES)), planes + size_t(k) * w4 * h, uint16_t(row_start + xk / PLANES),
+                     int32_t(w4)};
+    }
+    select_map_mask();
+    pc::vga_put_planes<Masked>(passes, h, w4, BytesPerLine);
+}
+
+// Run by run: the draw of a block that ends early stops where it ends.
+template <bool Masked>
+void put_runs(uint16_t x, uint16_t row_start, unsigned w4, unsigned h, const uint8_t* p, const uint8_t* end) {
     const uint16_t step = BytesPerLine;
-    const uint16_t row_start = uint16_t(uint32_t(y) * step + ScreenOfs);
-    const uint8_t* p = ibm.data() + HEADER_BYTES;
-    const uint8_t* const end = ibm.data() + ibm.size();
     select_map_mask();
     for (int k = 0; k < PLANES; ++k) {
         const unsigned xk = unsigned(x) + unsigned(k);
         pc::outb(pc::SC_DATA, uint8_t(1u << (xk % PLANES)));
         uint16_t line = uint16_t(row_start + xk / PLANES);
-        for (unsigned r = 0; r < h.h; ++r, line = uint16_t(line + step)) {
+        for (unsigned r = 0; r < h; ++r, line = uint16_t(line + step)) {
             for (unsigned covered = 0; covered < w4;) {
                 if (p == end) return;
                 const uint8_t n = *p++;
@@ -222,6 +281,25 @@ void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
             }
         }
     }
+}
+
+template <bool Masked>
+void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
+    if (ibm.size() < HEADER_BYTES) return;
+    const PbmHeader h = pbm_header(ibm);
+    const unsigned w4 = h.w4 / PLANES;  // the IBM header holds the width in pixels
+    const uint16_t row_start = uint16_t(uint32_t(y) * BytesPerLine + ScreenOfs);
+    const uint8_t* p = ibm.data() + HEADER_BYTES;
+    const uint8_t* const end = ibm.data() + ibm.size();
+    // A transparent draw skips its transparent runs, so it is quickest run by
+    // run; an opaque one writes every byte, so its planes are decoded first
+    // and stored whole.
+    static std::vector<uint8_t> planes;  // reused: keeps its capacity
+    planes.resize(size_t(PLANES) * w4 * h.h + RUN_CHUNK);
+    if (!Masked && decode_ibm<Masked>(p, end, w4, h.h, planes.data()))
+        put_decoded<Masked>(x, row_start, w4, h.h, planes.data());
+    else
+        put_runs<Masked>(x, row_start, w4, h.h, p, end);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "X_Box.h"
 
 #include "Planor.h"
+#include "platform/vga/vga_bulk.h"
 
 using namespace pc;
 using planar::ALL_PLANES;
@@ -62,7 +63,7 @@ WholeSpan whole_span(const RowRun& r) {
 // Writes a column of one byte per row under one mask.
 void column(Word off, Word rows, Byte mask, Byte c) {
     set_map_mask(mask);
-    for (Word y = 0; y < rows; ++y, off = Word(off + BytesPerLine)) vga_write(off, c);
+    vga_fill_rows(off, 1, rows, BytesPerLine, c);
 }
 
 }  // namespace
@@ -82,9 +83,7 @@ void box(Word x1, Word y1, Word x2, Word y2, Word Color) {
         if (s.count == BytesPerLine) {
             vga_fill(Word(off + s.first), c, uint32_t(rows) * BytesPerLine);
         } else {
-            Word o = Word(off + s.first);
-            for (Word y = 0; y < rows; ++y, o = Word(o + BytesPerLine))
-                vga_fill(o, c, uint32_t(s.count));
+            vga_fill_rows(Word(off + s.first), uint32_t(s.count), rows, BytesPerLine, c);
         }
     }
     if (s.right_edge) column(Word(off + r.steps), rows, r.right_mask, c);
@@ -97,19 +96,6 @@ void Shadow_Box(Word x1, Word y1, Word x2, Word y2, Word C1, Word C2, Word C3) {
     Line(Word(x1 + 1), y2, x2, y2, C3);
     Line(x2, Word(y1 + 1), x2, y2, C3);
 }
-
-namespace {
-
-// Latch copy of count bytes: each read loads all four planes, each write
-// stores them under the current map mask.
-inline void copy_bytes(Word src, Word dst, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        (void)vga_read(Word(src + i));
-        vga_write(Word(dst + i), 0);
-    }
-}
-
-}  // namespace
 
 void x_copy_box(Word sx1, Word sy1, Word sx2, Word sy2, Word dx, Word dy) {
     if (Integer(sx2) <= Integer(sx1) || Integer(sy2) <= Integer(sy1)) return;
@@ -124,22 +110,29 @@ void x_copy_box(Word sx1, Word sy1, Word sx2, Word sy2, Word dx, Word dy) {
     // to the right reads bytes already copied. The map mask is written only
     // when it changes, through the data port alone.
     int current_mask = -1;
+    Word rows_done = 0;
     auto mask = [&](Byte m) {
         if (current_mask != m) outb(SC_DATA, m);
         current_mask = m;
     };
-    for (Word y = 0; y < rows; ++y) {
+    if (!s.left_edge && !s.right_edge && s.first == 0 && s.count == stride) {
+        // Whole lines: the rows join up into one run of latch copies.
+        mask(ALL_PLANES);
+        vga_latch_copy(src, dst, uint32_t(rows) * stride);
+        rows_done = rows;
+    }
+    for (Word y = rows_done; y < rows; ++y) {
         if (s.left_edge) {
             mask(r.left_mask);
-            copy_bytes(src, dst, 1);
+            vga_latch_copy(src, dst, 1);
         }
         if (s.count > 0) {
             mask(ALL_PLANES);
-            copy_bytes(Word(src + s.first), Word(dst + s.first), s.count);
+            vga_latch_copy(Word(src + s.first), Word(dst + s.first), uint32_t(s.count));
         }
         if (s.right_edge) {
             mask(r.right_mask);
-            copy_bytes(Word(src + r.steps), Word(dst + r.steps), 1);
+            vga_latch_copy(Word(src + r.steps), Word(dst + r.steps), 1);
         }
         src = Word(src + stride);
         dst = Word(dst + stride);

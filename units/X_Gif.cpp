@@ -32,6 +32,7 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vga/vga.h"
+#include "platform/vga/vga_bulk.h"
 
 static_assert(std::endian::native == std::endian::little, "short strings are stored first pixel lowest");
 
@@ -39,6 +40,7 @@ GifHeaderInfo GifHeader;
 GifImageInfo GifImage;
 uint8_t GifPalette[GIF_PALETTE_BYTES];
 GifPixelProcType GifPixelProc = [](uint16_t, uint16_t, uint8_t) {};
+GifRowProcType GifRowProc;
 
 namespace {
 
@@ -98,7 +100,6 @@ constexpr unsigned KEY_POLL_CODES = 64;
 // --- writers ---------------------------------------------------------------------
 constexpr uint16_t MODE13_LINE = 320;
 constexpr unsigned PIXELS_PER_PLANAR_BYTE = 8;
-constexpr unsigned MODEX_PLANES = 4;
 constexpr unsigned DATA_SHIFT = 8;  // index/data pairs go out as one word, data high
 constexpr uint8_t PLANAR16_FIRST_BIT = 0x80;
 constexpr uint8_t ALL_PLANES = 0x0F;
@@ -164,9 +165,10 @@ void write_planar16(uint16_t x, uint16_t y, uint8_t c) {
 
 void write_mode13(uint16_t x, uint16_t y, uint8_t c) { pc::vga_write(uint16_t(y * MODE13_LINE + x), c); }
 
-void write_modex(uint16_t x, uint16_t y, uint8_t c) {
-    pc::outw(pc::SC_INDEX, uint16_t(pc::SC_MAP_MASK | ((1u << (x % MODEX_PLANES)) << DATA_SHIFT)));
-    pc::vga_write(uint16_t(y * g_line + x / MODEX_PLANES), c);  // absolute: ScreenOfs is not added
+// Per pixel: map mask := 1 shl (x mod 4), then the byte at y * L + x div 4
+// (absolute: ScreenOfs is not added); the card takes a row at once.
+void span_modex(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
+    pc::vga_modex_pixels(uint32_t(y) * g_line, x, px, n);
 }
 
 // x wraps at 16 bits as the pixel-by-pixel position did.
@@ -175,8 +177,13 @@ void span_of(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
     for (size_t i = 0; i < n; ++i) Write(uint16_t(x + i), y, px[i]);
 }
 
-// The program's procedure, called once per pixel: that is its interface.
+// The program's procedures: its row procedure once per run when it has one,
+// else its pixel procedure once per pixel.
 void span_proc(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
+    if (GifRowProc) {
+        GifRowProc(x, y, px, n);
+        return;
+    }
     if (!GifPixelProc) return;
     for (size_t i = 0; i < n; ++i) GifPixelProc(uint16_t(x + i), y, px[i]);
 }
@@ -219,7 +226,7 @@ void select_writer(uint8_t id) {
     switch (id) {
         case GIF_WRITER_PLANAR16: g_span = span_of<write_planar16>; break;
         case GIF_WRITER_MODE13: g_span = span_of<write_mode13>; break;
-        case GIF_WRITER_MODEX: g_span = span_of<write_modex>; break;
+        case GIF_WRITER_MODEX: g_span = span_modex; break;
         case GIF_WRITER_PROC: g_span = span_proc; break;
         case GIF_WRITER_BANK_SELECT_ENABLE: g_bank_switch = bank_10; break;
         case GIF_WRITER_BANK_SELECT: g_bank_switch = bank_11; break;
@@ -497,13 +504,20 @@ private:
 
 DecodeEnd decode_codes(CodeReader& codes, Table& table, Pending& out) {
     unsigned until_key_poll = KEY_POLL_CODES;
+    // The codes since the last key check get theirs when the decode ends, so
+    // a key typed during a short decode is read too (and Esc still stops it).
+    auto last_check = [&](DecodeEnd end) {
+        if (until_key_poll == KEY_POLL_CODES) return end;
+        out.flush();
+        return esc_pressed() ? DecodeEnd::stopped : end;
+    };
     for (unsigned c; codes.code(table.width(), c);) {
         if (c == table.clear()) {
             table.reset();
         } else if (c == table.end()) {
-            return DecodeEnd::end_code;
+            return last_check(DecodeEnd::end_code);
         } else if (!table.take(c, out)) {
-            return DecodeEnd::data_ended;
+            return last_check(DecodeEnd::data_ended);
         }
         if (--until_key_poll == 0) {
             until_key_poll = KEY_POLL_CODES;
@@ -511,7 +525,7 @@ DecodeEnd decode_codes(CodeReader& codes, Table& table, Pending& out) {
             if (esc_pressed()) return DecodeEnd::stopped;
         }
     }
-    return DecodeEnd::data_ended;
+    return last_check(DecodeEnd::data_ended);
 }
 
 // Decodes the LZW stream; `mask` keeps literals inside the colour table.

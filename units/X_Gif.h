@@ -81,6 +81,12 @@ extern uint8_t GifPalette[GIF_PALETTE_BYTES];
 // The program's pixel procedure for writer 200; does nothing until set.
 using GifPixelProcType = std::function<void(uint16_t x, uint16_t y, uint8_t colour)>;
 extern GifPixelProcType GifPixelProc;
+// The program's row procedure for writer 200, beside the pixel procedure:
+// while it is set, writer 200 hands it the decoded pixels a piece of a row at
+// a time (n pixels for x, x + 1, ... of row y, x counting modulo 65536 as the
+// pixel procedure's x does) and GifPixelProc is not called. Unset at start.
+using GifRowProcType = std::function<void(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n)>;
+extern GifRowProcType GifRowProc;
 
 // Decodes the first image of the named file at (x + XOfs, y + YOfs).
 int16_t LoadGIF(const std::string& name, uint16_t ModeBefore, uint16_t ModeAfter, uint8_t Writer,

@@ -72,10 +72,29 @@ float lowpass_alpha() {
     return a;
 }
 
+// Below this the cone counts as at rest: far under one step of 16-bit output.
+constexpr float CONE_AT_REST = 1e-6f;
+
+// Settled silence (data bit off, cone at rest, nothing integrated yet):
+// every whole sample up to t_ns is 0, without integrating it.
+void skip_silence(Speaker& s, int64_t t_ns) {
+    if (s.data || s.stage1 != 0.0f || s.stage2 != 0.0f || s.sample_acc != 0 ||
+        s.cursor_ns != audio_sample_ns(s.sample))
+        return;
+    const int64_t whole = audio_sample_at(t_ns) - s.sample;
+    if (whole <= 0) return;
+    if (s.ready.empty()) s.ready_first = s.sample;
+    s.ready.insert(s.ready.end(), size_t(whole), 0.0f);
+    s.sample += whole;
+    s.cursor_ns = audio_sample_ns(s.sample);
+}
+
 // Integrates the current state from the cursor to t_ns.
 void advance(int64_t t_ns) {
     Speaker& s = spk();
     while (s.cursor_ns < t_ns) {
+        skip_silence(s, t_ns);
+        if (s.cursor_ns >= t_ns) break;
         const int64_t start = audio_sample_ns(s.sample);
         const int64_t end = audio_sample_ns(s.sample + 1);
         const int64_t seg_end = std::min(t_ns, end);
@@ -85,6 +104,8 @@ void advance(int64_t t_ns) {
         const float level = float(s.sample_acc / double(end - start));
         s.stage1 += lowpass_alpha() * (level - s.stage1);
         s.stage2 += lowpass_alpha() * (s.stage1 - s.stage2);
+        if (!s.data && std::fabs(s.stage1) < CONE_AT_REST && std::fabs(s.stage2) < CONE_AT_REST)
+            s.stage1 = s.stage2 = 0;  // at rest: what follows is settled silence
         if (s.ready.empty()) s.ready_first = s.sample;
         s.ready.push_back(s.stage2);
         s.sample_acc = 0;

@@ -61,6 +61,7 @@ public:
     }
     bool wait_until(int64_t until_ns, bool wake_on_input) override;
     std::function<bool()> input_waiting;  // events the host took but did not hand out yet
+    std::function<void()> waited_quietly;  // a wait for window events timed out
 
 private:
     uint64_t start_, freq_;
@@ -74,7 +75,13 @@ bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
         // Whole milliseconds waiting for window events; one wake-up is
         // cheaper than precision here (the machine clock does not depend on it).
-        if (remain >= NS_PER_MS) return SDL_WaitEventTimeout(nullptr, int(remain / NS_PER_MS)) != 0;
+        if (remain >= NS_PER_MS) {
+            const bool woke = SDL_WaitEventTimeout(nullptr, int(remain / NS_PER_MS)) != 0;
+            // A wait that ended without an event has just looked at the
+            // window's queue: the next poll need not look again at once.
+            if (!woke && waited_quietly) waited_quietly();
+            return woke;
+        }
     }
     const timespec ts{time_t(remain / NS_PER_S), long(remain % NS_PER_S)};
     nanosleep(&ts, nullptr);
@@ -132,8 +139,6 @@ private:
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
-    int same_frames_ = 0;       // presented frames in a row that showed nothing new
-    bool skip_retrace_ = false; // in a still picture, every other retrace is not scanned out
 
     void open_audio();
     void tell_where_keys_go();
@@ -159,6 +164,7 @@ SdlHost::SdlHost() {
     scale_mode_ = choice_setting("PLANOR_SCALE_MODE", {"sharp", "integer"}, 0) == 1 ? ScaleMode::Integer
                                                                                     : ScaleMode::Sharp;
     scale_ = int(int_setting("PLANOR_SCALE", 1, MAX_SCALE).value_or(0));
+    real_.waited_quietly = [this] { last_pump_real_ = real_.now_ns(); };
     real_.input_waiting = [this] {
         if (take_break_signal()) break_pending_ = true;
         return break_pending_ || pending_pos_ < pending_.size();
@@ -311,14 +317,20 @@ void SdlHost::present(const Frame& f) {
     if (!renderer_ || f.width <= 0 || f.height <= 0 ||
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
+    // The machine hands over a frame only when its picture changed; only the
+    // rows that changed go to the texture (a blinking cursor is a few rows).
     const bool resized = f.width != frame_.width || f.height != frame_.height;
-    if (!resized && f.rgb == frame_.rgb) {  // the same picture: nothing to do
-        ++same_frames_;
-        return;
-    }
-    same_frames_ = 0;
-    frame_ = f;
-    if (resized || !texture_) {
+    const size_t pitch = size_t(f.width) * BYTES_PER_RGB;
+    int first = 0, last = f.height - 1;
+    if (!resized && texture_) {
+        while (first <= last && std::memcmp(&f.rgb[first * pitch], &frame_.rgb[first * pitch], pitch) == 0) ++first;
+        while (last >= first && std::memcmp(&f.rgb[last * pitch], &frame_.rgb[last * pitch], pitch) == 0) --last;
+        if (first > last) return;  // nothing the window shows differs
+        std::memcpy(&frame_.rgb[first * pitch], &f.rgb[first * pitch], (last - first + 1) * pitch);
+        std::memcpy(&frame_.index[size_t(first) * f.width], &f.index[size_t(first) * f.width],
+                    size_t(last - first + 1) * f.width);
+    } else {
+        frame_ = f;
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.width,
                                      f.height);
@@ -326,16 +338,12 @@ void SdlHost::present(const Frame& f) {
         fit_window();
     }
     if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.width * BYTES_PER_RGB);
+    const SDL_Rect rows{0, first, f.width, last - first + 1};
+    SDL_UpdateTexture(texture_, &rows, &frame_.rgb[first * pitch], int(pitch));
     draw();
 }
 
-bool SdlHost::wants_frame() {
-    if (!window_ || minimized_) return false;
-    if (same_frames_ < STILL_PICTURE_FRAMES) return true;
-    skip_retrace_ = !skip_retrace_;
-    return !skip_retrace_;
-}
+bool SdlHost::wants_frame() { return window_ && !minimized_; }
 
 void SdlHost::toggle_fullscreen() {
     if (!window_) return;
@@ -387,7 +395,6 @@ bool SdlHost::next_event(HostEvent& ev) {
     if (pending_pos_ >= pending_.size()) return false;
     ev = pending_[pending_pos_++];
     clock_.note_activity();
-    same_frames_ = 0;  // someone is at the window: follow every retrace
     return true;
 }
 

@@ -28,12 +28,6 @@
 
 namespace pc {
 
-// After this many identical frames in a row (about half a second) the
-// picture is still: the host takes only every other retrace's frame until
-// it changes or input arrives, which halves the scan-out work of an idle
-// program and delays a change by at most one frame.
-constexpr int STILL_PICTURE_FRAMES = 35;
-
 // The window host, or null (with the reason in *why) if SDL cannot start a
 // video subsystem. With visible_only a driver that shows nothing (SDL's
 // dummy and offscreen drivers) counts as none.

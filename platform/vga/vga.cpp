@@ -72,6 +72,7 @@ static void route(const VgaState& v, uint16_t offset, uint16_t& plane_off, uint3
 
 void vga_write_general(uint16_t offset, uint8_t value) {
     VgaState& v = g_vga;
+    v.picture_dirty = true;
     uint16_t off;
     uint32_t planes;
     int rp;
@@ -124,29 +125,6 @@ uint8_t vga_read_general(uint16_t offset) {
         return result;
     }
     return uint8_t(v.latch >> (8 * rp));
-}
-
-void vga_fill(uint16_t offset, uint8_t value, uint32_t count) {
-    VgaState& v = g_vga;
-    if (v.write_fast) {
-        g_bus_ns += int64_t(count) * VRAM_CYCLE_NS;
-        const uint32_t keep = ~v.write_planes;
-        const uint32_t put = bytes_of(value) & v.write_planes;
-        uint32_t off = offset;
-        while (count) {
-            const uint32_t run = std::min<uint32_t>(count, VGA_PLANE_BYTES - off);
-            uint32_t* w = &v.mem[off];
-            if (keep == 0) {
-                std::fill(w, w + run, put);
-            } else {
-                for (uint32_t i = 0; i < run; ++i) w[i] = (w[i] & keep) | put;
-            }
-            count -= run;
-            off = 0;
-        }
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i) vga_write(uint16_t(offset + i), value);
 }
 
 }  // namespace pc

@@ -143,6 +143,11 @@ struct VgaState {
     bool odd_even = false;
     uint8_t read_plane = 0;
     bool read_fast = false;  // read mode 0, no chain-4/odd-even
+
+    // Set by every write that can change the picture (video memory, DAC,
+    // display registers); cleared when a frame has been handed to the host,
+    // so an unchanged picture is not scanned out again.
+    bool picture_dirty = true;
 };
 
 // The one card of the machine.
@@ -163,6 +168,7 @@ constexpr uint32_t expand_plane_mask(uint8_t mask) {
 inline void vga_write(uint16_t offset, uint8_t value) {
     VgaState& v = vga();
     g_bus_ns += VRAM_CYCLE_NS;
+    v.picture_dirty = true;
     if (v.write_fast) {
         uint32_t& w = v.mem[offset];
         w = (w & ~v.write_planes) | (value * 0x01010101u & v.write_planes);
@@ -193,20 +199,28 @@ void vga_fill(uint16_t offset, uint8_t value, uint32_t count);
 // wrapping within the plane; with SkipZero the 0 bytes are not written (a
 // transparent copy). Only written bytes cost bus time.
 template <bool SkipZero>
+void vga_write_run_general(uint16_t offset, const uint8_t* src, uint32_t count);
+
+// Set while tests force the byte-by-byte sequences of the bulk paths
+// (vga_bulk.h); inline because the short runs below test it.
+inline bool g_vga_byte_paths_forced = false;
+
+template <bool SkipZero>
 inline void vga_write_run(uint16_t offset, const uint8_t* src, uint32_t count) {
     VgaState& v = vga();
-    if (!v.write_fast) {
-        for (uint32_t i = 0; i < count; ++i)
-            if (!SkipZero || src[i] != 0) vga_write(uint16_t(offset + i), src[i]);
+    // Short runs that do not wrap (a sprite's plane row) stay inline.
+    if (!v.write_fast || g_vga_byte_paths_forced || uint32_t(offset) + count > VGA_PLANE_BYTES) {
+        vga_write_run_general<SkipZero>(offset, src, count);
         return;
     }
+    v.picture_dirty = true;
     const uint32_t planes = v.write_planes;
+    uint32_t* w = &v.mem[offset];
     uint32_t written = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t b = src[i];
         if (SkipZero && b == 0) continue;
-        uint32_t& w = v.mem[uint16_t(offset + i)];
-        w = (w & ~planes) | (b * 0x01010101u & planes);
+        w[i] = (w[i] & ~planes) | (b * 0x01010101u & planes);
         ++written;
     }
     g_bus_ns += int64_t(written) * VRAM_CYCLE_NS;

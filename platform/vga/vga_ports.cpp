@@ -72,6 +72,22 @@ static bool affects_display(const VgaState& v, uint16_t port) {
     }
 }
 
+// Whether a write (other than to the map mask) can change what the monitor
+// shows: index registers and the graphics controller, which only steers CPU
+// accesses, cannot.
+static bool may_change_picture(uint16_t port) {
+    switch (port) {
+        case SC_INDEX:
+        case GC_INDEX:
+        case GC_DATA:
+        case DAC_READ_INDEX:
+        case DAC_WRITE_INDEX:
+        case CRTC_INDEX:
+        case CRTC_INDEX_MONO: return false;
+        default: return true;
+    }
+}
+
 void vga_port_write(uint16_t port, uint8_t value) {
     VgaState& v = vga();
     // The map mask is the drawing routines' most frequent write.
@@ -81,6 +97,7 @@ void vga_port_write(uint16_t port, uint8_t value) {
         return;
     }
     if (affects_display(v, port)) vga_sync();
+    if (may_change_picture(port)) v.picture_dirty = true;
     switch (port) {
         case ATTR_INDEX: write_attr(v, value); return;
         case MISC_OUTPUT:

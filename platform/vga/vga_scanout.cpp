@@ -77,6 +77,7 @@ constexpr uint8_t CURSOR_LINE_MASK = 0x1F;
 constexpr int64_t CURSOR_BLINK_FRAMES = 8;
 constexpr int64_t CHAR_BLINK_FRAMES = 16;
 constexpr int DAC_MAX = 63, RGB_MAX = 255;
+constexpr size_t TEXT_BUFFER_BYTES = size_t(TEXT_BUFFER_MASK) + 1;
 
 enum class Addressing { Byte, Word, Doubleword };
 
@@ -222,6 +223,32 @@ uint8_t glyph_line(const uint8_t* font, uint8_t ch, int line, int cell_h) {
     return row >= 0 && row < FONT_8X14_ROWS ? font[ch * FONT_8X14_ROWS + row] : 0;
 }
 
+bool cursor_shown(const VgaState& v) {
+    const uint8_t start = v.crtc[CRTC_CURSOR_START], end = v.crtc[CRTC_CURSOR_END] & CURSOR_LINE_MASK;
+    return !(start & CURSOR_DISABLE) && (start & CURSOR_LINE_MASK) <= end;
+}
+
+bool text_mode(const VgaState& v) { return !(v.attr[ATTR_MODE_CONTROL] & ATTR_MODE_GRAPHICS); }
+
+// The blink phases the text picture shows now: bit 0 the cursor's, bit 1
+// the blinking characters'.
+int blink_phases(const VgaState& v) {
+    const int64_t frames = vga_retrace_count();
+    int phases = 0;
+    if (cursor_shown(v)) phases |= int((frames / CURSOR_BLINK_FRAMES) % 2);
+    if (v.attr[ATTR_MODE_CONTROL] & ATTR_MODE_BLINK) phases |= int((frames / CHAR_BLINK_FRAMES) % 2) << 1;
+    return phases;
+}
+
+// What the last presented text picture was made of.
+struct TextSeen {
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(TEXT_BUFFER_BYTES);
+    int phases = -1;
+};
+TextSeen g_text_seen;
+
+const uint8_t* text_buffer() { return real_memory() + linear(TEXT_SEG, 0); }
+
 void scan_text(Frame& out, const Layout& l, const Colours& c) {
     const VgaState& v = vga();
     const uint8_t msl = v.crtc[CRTC_MAX_SCAN_LINE];
@@ -240,8 +267,7 @@ void scan_text(Frame& out, const Layout& l, const Colours& c) {
     const int64_t frames = vga_retrace_count();
     const bool blink_hidden = (mode & ATTR_MODE_BLINK) && (frames / CHAR_BLINK_FRAMES) % 2;
     const uint8_t cursor_start = v.crtc[CRTC_CURSOR_START], cursor_end = v.crtc[CRTC_CURSOR_END] & CURSOR_LINE_MASK;
-    const bool cursor_on = !(cursor_start & CURSOR_DISABLE) && (cursor_start & CURSOR_LINE_MASK) <= cursor_end &&
-                           (frames / CURSOR_BLINK_FRAMES) % 2 == 0;
+    const bool cursor_on = cursor_shown(v) && (frames / CURSOR_BLINK_FRAMES) % 2 == 0;
     const uint16_t cursor_at = uint16_t((v.crtc[CRTC_CURSOR_HIGH] << 8) | v.crtc[CRTC_CURSOR_LOW]);
     std::vector<uint8_t> raw(size_t(out.width));
     for (int y = 0; y < out.height; ++y) {
@@ -282,6 +308,22 @@ void vga_scanout(Frame& out) {
     if (!(mode & ATTR_MODE_GRAPHICS)) scan_text(out, l, c);
     else if (mode & ATTR_MODE_8BIT) scan_256(out, l, c);
     else scan_16(out, l, c);
+}
+
+bool vga_picture_changed() {
+    const VgaState& v = vga();
+    if (v.picture_dirty) return true;
+    if (!text_mode(v)) return false;
+    return blink_phases(v) != g_text_seen.phases ||
+           std::memcmp(text_buffer(), g_text_seen.buffer.data(), TEXT_BUFFER_BYTES) != 0;
+}
+
+void vga_picture_presented() {
+    VgaState& v = vga();
+    v.picture_dirty = false;
+    if (!text_mode(v)) return;
+    std::memcpy(g_text_seen.buffer.data(), text_buffer(), TEXT_BUFFER_BYTES);
+    g_text_seen.phases = blink_phases(v);
 }
 
 }  // namespace pc

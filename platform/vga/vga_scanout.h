@@ -11,4 +11,12 @@ namespace pc {
 // character buffer at TEXT_SEG with the ROM's 8x14 font.
 void vga_scanout(Frame& out);
 
+// Whether the picture may differ from the one last handed to the host: a
+// write to video memory, the DAC or a display register since then, in text
+// mode also a changed character buffer or a turned blink phase of the
+// cursor or the blinking characters.
+bool vga_picture_changed();
+// The frame handed to the host now shows the current state.
+void vga_picture_presented();
+
 }  // namespace pc

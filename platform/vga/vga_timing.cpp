@@ -154,10 +154,12 @@ int64_t retrace_task(int64_t now) {
     sync_to(b, now);
     if (!has_retrace(b.t) || b.retraces != b.presented_retraces) {
         b.presented_retraces = b.retraces;
-        if (host().wants_frame()) {
+        // An unchanged picture is not scanned out again: the host still shows it.
+        if (host().wants_frame() && vga_picture_changed()) {
             static Frame frame;  // reused: its buffers keep their capacity
             vga_scanout(frame);
             host().present(frame);
+            vga_picture_presented();
         }
     }
     return first_task_due(b, now);

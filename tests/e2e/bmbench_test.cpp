@@ -113,7 +113,21 @@ TEST_F(Bmbench, TheTableHasOneRowPerFormWithTheSizesOfTheBitmapsForms) {
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], stats);
     EXPECT_EQ(lines[9], "");
-    EXPECT_EQ(lines.size(), 10u) << "no results file, nothing more";
+    // Host time per draw: one row per form, positive, relative to the masked PBM.
+    EXPECT_EQ(lines[10], "Host time per draw on this computer (the table counts the machine's bus time):");
+    for (size_t i = 0; i < LABELS.size(); ++i) {
+        ASSERT_TRUE(lines[11 + i].starts_with(LABELS[i])) << lines[11 + i];
+        double us = 0;
+        long relative = 0;
+        ASSERT_EQ(std::sscanf(lines[11 + i].c_str() + LABELS[i].size(), "%lf µs (%ld%%)", &us, &relative), 2)
+            << lines[11 + i];
+        EXPECT_GT(us, 0.0) << LABELS[i];
+        if (i == 0) {
+            EXPECT_EQ(relative, 100);
+        }
+    }
+    EXPECT_EQ(lines[16], "");
+    EXPECT_EQ(lines.size(), 17u) << "no results file, nothing more";
 }
 
 TEST_F(Bmbench, EachFormDrawsInItsBandOfTheLastScreenOfTheVirtualScreen) {
@@ -195,7 +209,8 @@ TEST_F(Bmbench, TheResultsFileIsPrintedLineByLineAfterTheStatistics) {
     for (const std::string& line : e2e::lines(e2e::read_file(BIN / "Bitmap_D.dat"))) want += "\n" + line;
     want += "\n";
     ASSERT_TRUE(r.out.ends_with(want)) << r.out;
-    EXPECT_NE(r.out.find("transparent pixel.\n\nOther Results"), std::string::npos);
+    EXPECT_NE(r.out.find(" (100%)\n" + LABELS[1]), std::string::npos) << "the host times come after the statistics";
+    EXPECT_NE(r.out.find("%)\n\nOther Results"), std::string::npos);
 
     // The table as the text screen shows it at the end, saved beside the
     // build for looking at.

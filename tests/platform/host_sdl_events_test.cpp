@@ -249,32 +249,3 @@ TEST_F(HostSdlEvents, AltEnterTogglesFullScreen) {
     EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// A picture that stays the same for half a second is looked at every other
-// retrace only; a change or an input event brings back every retrace.
-TEST_F(HostSdlEvents, StillPictureIsScannedOutEveryOtherRetrace) {
-    Frame f;
-    f.width = 320;
-    f.height = 200;
-    f.index.assign(320 * 200, 0);
-    f.rgb.assign(320 * 200 * 3, 0);
-    auto retraces = [&](int n) {  // what the retrace task does: ask, then present
-        int wanted = 0;
-        for (int i = 0; i < n; ++i)
-            if (host->wants_frame()) {
-                ++wanted;
-                host->present(f);
-            }
-        return wanted;
-    };
-    // A new picture, then the same one: every retrace until it has been still long enough.
-    EXPECT_EQ(retraces(STILL_PICTURE_FRAMES + 1), STILL_PICTURE_FRAMES + 1);
-    EXPECT_EQ(retraces(20), 10);
-    f.rgb[0] = 63;  // something changed: the next frame taken shows it
-    retraces(2);
-    EXPECT_EQ(retraces(20), 20);
-    retraces(STILL_PICTURE_FRAMES);
-    EXPECT_EQ(retraces(20), 10);
-    key(SDL_KEYDOWN, SDL_SCANCODE_A);
-    collect();
-    EXPECT_EQ(retraces(20), 20);
-}

@@ -3,6 +3,8 @@
 // and the retrace task that hands frames to the host.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/host/host_headless.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
@@ -163,32 +165,99 @@ public:
     bool wants_frame() override { return true; }
     void present(const Frame& f) override {
         ++frames;
-        width = f.width;
-        height = f.height;
+        last = f;
         at_ns.push_back(now_ns());
     }
     int frames = 0;
-    int width = 0, height = 0;
+    Frame last;
     std::vector<int64_t> at_ns;
+};
+
+// A machine in mode 13h whose retraces hand their frames to a counting host.
+class VgaRetraceTask : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto owned = std::make_unique<FrameCountingHost>();
+        host = owned.get();
+        set_host(std::move(owned));
+        inspect::reset_machine();
+        set_mode(0x13);
+    }
+    void TearDown() override {
+        set_host(make_headless_host());
+        inspect::reset_machine();
+    }
+    // Runs the machine for the given number of frames of mode 13h.
+    void run_frames(int n) { wait_until(now_ns() + int64_t(n) * vga_timing().frame_ns); }
+    FrameCountingHost* host = nullptr;
 };
 }  // namespace
 
-TEST(VgaRetraceTask, PresentsOneFrameAtEachRetraceStart) {
-    auto owned = std::make_unique<FrameCountingHost>();
-    FrameCountingHost* h = owned.get();
-    set_host(std::move(owned));
-    inspect::reset_machine();
-    set_mode(0x13);
-    const int64_t t0 = now_ns();
+TEST_F(VgaRetraceTask, NewPictureIsPresentedAtTheNextRetraceStartAndAStillOneNotAgain) {
     const int64_t first = vga_next_retrace_ns();
-    wait_until(t0 + 1000000000);  // one second
-    EXPECT_GE(h->frames, 69);
-    EXPECT_LE(h->frames, 71);
-    EXPECT_EQ(h->width, 320);
-    EXPECT_EQ(h->height, 200);
-    ASSERT_FALSE(h->at_ns.empty());
-    const auto it = std::find(h->at_ns.begin(), h->at_ns.end(), first);
-    EXPECT_NE(it, h->at_ns.end());
-    set_host(make_headless_host());
-    inspect::reset_machine();
+    run_frames(70);  // about a second
+    ASSERT_EQ(host->frames, 1);
+    EXPECT_EQ(host->at_ns[0], first);
+    EXPECT_EQ(host->last.width, 320);
+    EXPECT_EQ(host->last.height, 200);
+}
+
+// Each step either changes the picture (one frame at the next retrace,
+// showing the change) or does not (no scan-out at all).
+TEST_F(VgaRetraceTask, OnlyWritesThatCanChangeThePictureCauseAScanOut) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"pixel write", [] { vga_write(100, 7); }, true},
+        {"map mask write", [] { outw(SC_INDEX, 0x0F02); }, false},
+        {"graphics controller write", [] { outw(GC_INDEX, 0xFF08); }, false},
+        {"video memory read", [] { (void)vga_read(100); }, false},
+        {"status and key checks", [] { (void)inb(STATUS_1); }, false},
+        {"DAC entry", [] {
+             outb(DAC_WRITE_INDEX, 7);
+             for (int k = 0; k < 3; ++k) outb(DAC_DATA, 63);
+         }, true},
+        {"DAC index only", [] { outb(DAC_WRITE_INDEX, 9); }, false},
+        {"start address", [] { crtc_write(CRTC_START_LOW, 0x10); }, true},
+    };
+    run_frames(2);
+    for (const Step& s : steps) {
+        const int before = host->frames;
+        s.act();
+        run_frames(3);
+        EXPECT_EQ(host->frames - before, s.changes ? 1 : 0) << s.what;
+    }
+}
+
+TEST_F(VgaRetraceTask, PresentedFrameShowsTheWriteMadeBeforeTheRetrace) {
+    run_frames(2);
+    vga_write(0, 0x2A);  // chain-4: pixel (0, 0)
+    run_frames(1);
+    ASSERT_EQ(host->frames, 2);
+    EXPECT_EQ(host->last.index[0], 0x2A);
+}
+
+TEST_F(VgaRetraceTask, TextModeRedrawsForTextWritesAndForTheCursorBlinkOnly) {
+    set_mode(0x03);
+    run_frames(2);
+    const int settled = host->frames;
+    // The cursor blinks every 8 frames: 80 frames bring 10 phase changes.
+    run_frames(80);
+    EXPECT_NEAR(host->frames - settled, 10, 1);
+    const int blinked = host->frames;
+    poke8(TEXT_SEG, 0, 'A');
+    run_frames(1);
+    EXPECT_EQ(host->frames - blinked, 1);
+    // A hidden cursor and no blinking: nothing more to show.
+    crtc_write(CRTC_CURSOR_START, 0x20);
+    (void)inb(STATUS_1);  // the attribute flip-flop to the index
+    outb(ATTR_INDEX, 0x10 | ATTR_PAS);
+    outb(ATTR_INDEX, 0x00);  // attribute mode: text, no blink
+    run_frames(2);
+    const int still = host->frames;
+    run_frames(80);
+    EXPECT_EQ(host->frames, still);
 }

@@ -44,6 +44,7 @@ protected:
     void TearDown() override {
         inspect::log_ports(false);
         GifPixelProc = [](uint16_t, uint16_t, uint8_t) {};
+        GifRowProc = nullptr;
         SetGifWriter(GIF_WRITER_BIOS);
     }
     int16_t to_canvas(const Bytes& file, int16_t xofs = 0, int16_t yofs = 0) {
@@ -265,6 +266,57 @@ TEST_F(Gif, OtherKeysAreReadAndDropped) {
     EXPECT_EQ(to_canvas(encode(random_picture(90, 60, 16, 3))), GIF_DECODED);
     EXPECT_EQ(canvas_.order.size(), 5400u);
     EXPECT_FALSE(KeysPressed());
+}
+
+// A decode shorter than one batch of codes between key checks still looks
+// at the keyboard once at its end: a key typed during it is read and
+// dropped, Esc stops it.
+TEST_F(Gif, KeysTypedDuringAShortDecodeAreReadAndEscStopsIt) {
+    const Bytes file = encode(random_picture(6, 4, 16, 5));  // far fewer than 64 codes
+    auto type_key = [&](uint8_t scancode, uint8_t ch) {
+        HostEvent k;
+        k.type = HostEvent::Type::Key;
+        k.scancode = scancode;
+        k.pressed = true;
+        k.ch = ch;
+        host_->push_event(k, now_ns());
+    };
+    constexpr uint8_t SCAN_A = 0x1E;
+    type_key(SCAN_A, 'a');
+    EXPECT_EQ(to_canvas(file), GIF_DECODED);
+    EXPECT_FALSE(KeysPressed());
+    type_key(scan::ESC, 27);
+    EXPECT_EQ(to_canvas(file), GIF_INTERRUPTED);
+    EXPECT_FALSE(KeysPressed());
+}
+
+// The row procedure gets the same pixels in the same order as the pixel
+// procedure, in pieces that each lie within one row; while it is set the
+// pixel procedure is not called.
+TEST_F(Gif, RowProcedureReceivesThePixelProceduresPixelsInRowPieces) {
+    EncodeOptions interlaced;
+    interlaced.interlaced = true;
+    interlaced.left = 3;
+    interlaced.top = 2;
+    for (const Bytes& file : {encode(random_picture(77, 9, 256, 9)), encode(random_picture(31, 20, 16, 4), interlaced)}) {
+        ASSERT_EQ(to_canvas(file, 5, 1), GIF_DECODED);
+        const auto pixel_order = canvas_.order;
+        const auto pixels = canvas_.at;
+        canvas_.attach();
+        std::vector<std::pair<int, int>> row_order;
+        std::map<std::pair<int, int>, uint8_t> rows;
+        GifRowProc = [&](uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
+            for (size_t i = 0; i < n; ++i) {
+                row_order.push_back({x + int(i), y});
+                rows[{x + int(i), y}] = px[i];
+            }
+        };
+        EXPECT_EQ(LoadGIFImage(file, 0, 0, GIF_WRITER_PROC, NO_PALETTE, 5, 1), GIF_DECODED);
+        GifRowProc = nullptr;
+        EXPECT_TRUE(canvas_.order.empty());
+        EXPECT_EQ(row_order, pixel_order);
+        EXPECT_EQ(rows, pixels);
+    }
 }
 
 // ------------------------------------------------------------------ writers

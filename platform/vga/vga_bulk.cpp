@@ -1,0 +1,485 @@
+// Bulk paths of the emulated VGA (see vga_bulk.h).
+//
+// Invariants:
+// - a fast form runs only under the register settings its byte sequence
+//   would meet on every step, and it leaves the same memory, latches,
+//   registers, port-write count and bus time as that sequence;
+// - no kernel touches video memory across the 64 KB wrap: runs are cut
+//   there and each piece is a plain array range of VgaState::mem.
+#include "platform/vga/vga_bulk.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/ports.h"
+#include "platform/vga/vga.h"
+
+static_assert(std::endian::native == std::endian::little, "plane k is byte k of a memory word");
+
+namespace pc {
+
+namespace {
+
+constexpr uint32_t BYTE_IN_EVERY_PLANE = 0x01010101u;
+constexpr int PLANES = 4;
+constexpr uint8_t MAP_MASK_BITS = 0x0F;
+constexpr uint8_t MODEX_PLANE_OF_X = 3;
+constexpr unsigned MODEX_BYTE_OF_X_SHIFT = 2;
+constexpr unsigned DATA_SHIFT = 8;  // outw: index low, data high
+constexpr uint64_t PORT_WRITES_PER_OUTW = 2;
+#if defined(__SSE2__)
+constexpr uint32_t BLOCK_WORDS = 8;  // memory words composed per step from 8 bytes of each plane
+
+// Bits set in a 16-bit mask, without relying on a popcount instruction.
+inline uint32_t bits_set(unsigned m) {
+    m = m - ((m >> 1) & 0x5555u);
+    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+    m = (m + (m >> 4)) & 0x0F0Fu;
+    return (m + (m >> 8)) & 0x1Fu;
+}
+#endif
+
+bool fast_allowed() { return !g_vga_byte_paths_forced && !port_log_on(); }
+
+// Plane bytes of video memory: plane k of offset o is byte 4 * o + k.
+uint8_t* plane_bytes(VgaState& v) { return reinterpret_cast<uint8_t*>(v.mem.data()); }
+
+// Offsets from off up to the wrap.
+uint32_t room_before_wrap(uint32_t off) { return VGA_PLANE_BYTES - off; }
+
+// n plain writes of src into words w under planes; returns the bytes written.
+template <bool SkipZero>
+uint32_t store_run(uint32_t* w, const uint8_t* src, uint32_t n, uint32_t planes) {
+    uint32_t written = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t b = src[i];
+        const uint32_t m = (!SkipZero || b != 0) ? planes : 0;
+        w[i] = (w[i] & ~m) | (b * BYTE_IN_EVERY_PLANE & m);
+        written += (!SkipZero || b != 0) ? 1 : 0;
+    }
+    return written;
+}
+
+// n plain writes of one value into words w under planes.
+void fill_words(uint32_t* w, uint8_t value, uint32_t n, uint32_t planes) {
+    if (planes == ~0u) {
+        std::memset(w, value, size_t(n) * sizeof(uint32_t));  // every byte of every word is value
+        return;
+    }
+    const uint32_t put = value * BYTE_IN_EVERY_PLANE & planes;
+    for (uint32_t i = 0; i < n; ++i) w[i] = (w[i] & ~planes) | put;
+}
+
+// count plain writes of value from offset on, wrapping; the caller charges them.
+void fill_span(VgaState& v, uint32_t off, uint8_t value, uint64_t count) {
+    while (count) {
+        const uint32_t run = uint32_t(std::min<uint64_t>(count, room_before_wrap(off)));
+        fill_words(&v.mem[off], value, run, v.write_planes);
+        count -= run;
+        off = 0;
+    }
+}
+
+#if defined(__SSE2__)
+// Eight words w[0..8) from eight bytes of each plane; the first `done` words
+// were composed already (a block that overlaps the one before, which
+// composes them again to the same value). Returns the bytes written among
+// the others.
+template <bool SkipZero>
+uint32_t compose_block(uint32_t* w, const uint8_t* const (&p)[PLANES], uint32_t at, uint32_t done) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[0] + at));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[1] + at));
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[2] + at));
+    const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[3] + at));
+    const __m128i ab = _mm_unpacklo_epi8(a, b), cd = _mm_unpacklo_epi8(c, d);
+    const __m128i lo = _mm_unpacklo_epi16(ab, cd), hi = _mm_unpackhi_epi16(ab, cd);
+    __m128i* out = reinterpret_cast<__m128i*>(w);
+    if (!SkipZero) {
+        _mm_storeu_si128(out, lo);
+        _mm_storeu_si128(out + 1, hi);
+        return (BLOCK_WORDS - done) * PLANES;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i clear_lo = _mm_cmpeq_epi8(lo, zero), clear_hi = _mm_cmpeq_epi8(hi, zero);  // FFh at a 0 byte
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear_lo, _mm_loadu_si128(out)), _mm_andnot_si128(clear_lo, lo)));
+    _mm_storeu_si128(out + 1,
+                     _mm_or_si128(_mm_and_si128(clear_hi, _mm_loadu_si128(out + 1)), _mm_andnot_si128(clear_hi, hi)));
+    const uint32_t kept = uint32_t(_mm_movemask_epi8(clear_lo)) | uint32_t(_mm_movemask_epi8(clear_hi)) << 16;
+    const uint32_t fresh = ~kept & (~0u << (PLANES * done));
+    return bits_set(fresh & 0xFFFFu) + bits_set(fresh >> 16);
+}
+#endif
+
+// Words w[0..n) := plane bytes p[0..3] at the same index; with SkipZero
+// only the non-zero bytes replace the word's. Returns the bytes written.
+template <bool SkipZero>
+uint32_t compose_planes(uint32_t* w, const uint8_t* const (&p)[PLANES], uint32_t n) {
+    uint32_t written = 0;
+#if defined(__SSE2__)
+    if (n >= BLOCK_WORDS) {
+        // Whole blocks; the last one ends at n and overlaps the one before.
+        for (uint32_t i = 0; i < n;) {
+            const uint32_t at = std::min(i, n - BLOCK_WORDS);
+            written += compose_block<SkipZero>(w + at, p, at, i - at);
+            i = at + BLOCK_WORDS;
+        }
+        return written;
+    }
+#endif
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t word = w[i];
+        for (int k = 0; k < PLANES; ++k) {
+            const uint8_t b = p[k][i];
+            if (SkipZero && b == 0) continue;
+            word = (word & ~(0xFFu << (8 * k))) | (uint32_t(b) << (8 * k));
+            ++written;
+        }
+        w[i] = word;
+    }
+    return written;
+}
+
+// The plane (0..3) of a one-plane map mask, or -1.
+int single_plane(uint8_t map_mask) {
+    const uint8_t m = map_mask & MAP_MASK_BITS;
+    return std::popcount(m) == 1 ? std::countr_zero(m) : -1;
+}
+
+// One pass's row as single-plane byte stores, wrapping; returns bytes written.
+template <bool SkipZero>
+uint32_t store_plane_row(uint8_t* planes, int plane, const uint8_t* src, uint32_t dst, int32_t count) {
+    uint32_t written = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t b = src[i];
+        if (SkipZero && b == 0) continue;
+        planes[PLANES * uint16_t(dst + uint32_t(i)) + plane] = b;
+        ++written;
+    }
+    return written;
+}
+
+// One row of all four passes when each writes its own plane: the columns all
+// four cover are composed whole, the ragged ends byte by byte. Per plane the
+// bytes land in the order of the pass, which is all that order can change.
+template <bool SkipZero>
+uint32_t put_row_fused(VgaState& v, const int (&plane)[PLANES], const uint8_t* const (&src)[PLANES],
+                       const uint32_t (&dst)[PLANES], const int32_t (&count)[PLANES]) {
+    uint32_t lo = 0, hi = UINT32_MAX;
+    bool plain = true;
+    for (int k = 0; k < PLANES; ++k) {
+        lo = std::max(lo, dst[k]);
+        hi = std::min(hi, dst[k] + uint32_t(count[k]));
+        plain = plain && dst[k] + uint32_t(count[k]) <= VGA_PLANE_BYTES;
+    }
+    uint8_t* planes = plane_bytes(v);
+    uint32_t written = 0;
+    if (!plain || lo >= hi) {  // wraps, or no column is shared by all four
+        for (int k = 0; k < PLANES; ++k)
+            written += store_plane_row<SkipZero>(planes, plane[k], src[k], dst[k], count[k]);
+        return written;
+    }
+    const uint8_t* by_plane[PLANES];
+    for (int k = 0; k < PLANES; ++k) {
+        by_plane[plane[k]] = src[k] + (lo - dst[k]);
+        written += store_plane_row<SkipZero>(planes, plane[k], src[k], dst[k], int32_t(lo - dst[k]));
+        const uint32_t done = hi - dst[k];
+        written += store_plane_row<SkipZero>(planes, plane[k], src[k] + done, hi, count[k] - int32_t(done));
+    }
+    return written + compose_planes<SkipZero>(&v.mem[lo], by_plane, hi - lo);
+}
+
+// Where the passes of a fused draw write relative to pass 0's offset: the
+// same on every row that does not wrap. Columns all four cover are
+// composed whole, the few others (the ragged ends) listed byte by byte.
+struct RowLayout {
+    static constexpr int MAX_REL = 4;  // passes further apart take the general row path
+    static constexpr int MAX_EDGES = 32;
+    struct Edge {
+        uint8_t pass, plane;
+        int16_t index;  // source byte of the pass
+        int16_t word;   // relative to pass 0's offset
+    };
+    int32_t rel[PLANE_PASSES] = {};
+    int32_t first = 0, end = 0;  // words written: [first, end)
+    int32_t lo = 0, hi = 0;      // words all four write: [lo, hi)
+    Edge edges[MAX_EDGES];
+    int edge_count = 0;
+    bool usable = false;
+};
+
+RowLayout row_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES]) {
+    RowLayout l;
+    l.first = INT32_MAX;
+    l.end = INT32_MIN;
+    l.lo = INT32_MIN;
+    l.hi = INT32_MAX;
+    for (int k = 0; k < PLANE_PASSES; ++k) {
+        int32_t rel = int32_t(passes[k].dst) - int32_t(passes[0].dst);
+        if (rel > RowLayout::MAX_REL) rel -= int32_t(VGA_PLANE_BYTES);  // the same columns across the wrap
+        if (rel < -RowLayout::MAX_REL) rel += int32_t(VGA_PLANE_BYTES);
+        if (rel < -RowLayout::MAX_REL || rel > RowLayout::MAX_REL) return l;
+        l.rel[k] = rel;
+        l.first = std::min(l.first, rel);
+        l.end = std::max(l.end, rel + passes[k].count);
+        l.lo = std::max(l.lo, rel);
+        l.hi = std::min(l.hi, rel + passes[k].count);
+    }
+    if (l.hi < l.lo) l.hi = l.lo;
+    // Word by word, so that the bytes of one word are stored together.
+    for (int32_t word = l.first; word < l.end; ++word) {
+        if (word >= l.lo && word < l.hi) continue;
+        for (int k = 0; k < PLANE_PASSES; ++k) {
+            const int32_t i = word - l.rel[k];
+            if (i < 0 || i >= passes[k].count) continue;
+            if (l.edge_count == RowLayout::MAX_EDGES) return l;
+            l.edges[l.edge_count++] = {uint8_t(k), uint8_t(plane[k]), int16_t(i), int16_t(word)};
+        }
+    }
+    l.usable = true;
+    return l;
+}
+
+// One row of a fused draw by its layout; base is pass 0's offset on this row
+// and the row does not wrap.
+template <bool SkipZero>
+uint32_t put_row_laid_out(VgaState& v, const RowLayout& l, const int (&plane)[PLANES],
+                          const uint8_t* const (&src)[PLANES], uint32_t base) {
+    // The ragged ends: the bytes of one word are merged in a register and
+    // stored once (byte after byte, each load would wait for the last store).
+    uint32_t written = 0;
+    for (int e = 0; e < l.edge_count;) {
+        const int16_t word = l.edges[e].word;
+        uint32_t& w = v.mem[base + uint32_t(word)];
+        uint32_t merged = w;
+        for (; e < l.edge_count && l.edges[e].word == word; ++e) {
+            const RowLayout::Edge& edge = l.edges[e];
+            const uint32_t b = src[edge.pass][edge.index];
+            if (SkipZero && b == 0) continue;
+            const unsigned shift = 8 * edge.plane;
+            merged = (merged & ~(0xFFu << shift)) | (b << shift);
+            ++written;
+        }
+        w = merged;
+    }
+    if (l.lo >= l.hi) return written;
+    const uint8_t* by_plane[PLANES];
+    for (int k = 0; k < PLANES; ++k) by_plane[plane[k]] = src[k] + (l.lo - l.rel[k]);
+    return written + compose_planes<SkipZero>(&v.mem[base + uint32_t(l.lo)], by_plane, uint32_t(l.hi - l.lo));
+}
+
+template <bool SkipZero>
+void put_planes_bytewise(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint32_t src_stride,
+                         uint16_t dst_stride) {
+    for (const PlanePass& p : passes) {
+        outb(SC_DATA, p.map_mask);
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* s = p.src + size_t(r) * src_stride;
+            const uint16_t d = uint16_t(p.dst + r * dst_stride);
+            for (int32_t i = 0; i < p.count; ++i)
+                if (!SkipZero || s[i] != 0) vga_write(uint16_t(d + i), s[i]);
+        }
+    }
+}
+
+}  // namespace
+
+void vga_force_byte_paths(bool on) { g_vga_byte_paths_forced = on; }
+bool vga_byte_paths_forced() { return g_vga_byte_paths_forced; }
+
+template <bool SkipZero>
+void vga_write_run_general(uint16_t offset, const uint8_t* src, uint32_t count) {
+    VgaState& v = vga();
+    if (!v.write_fast || g_vga_byte_paths_forced) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (!SkipZero || src[i] != 0) vga_write(uint16_t(offset + i), src[i]);
+        return;
+    }
+    if (count == 0) return;
+    v.picture_dirty = true;
+    uint32_t written = 0;
+    uint32_t off = offset;
+    while (count) {
+        const uint32_t run = std::min(count, room_before_wrap(off));
+        written += store_run<SkipZero>(&v.mem[off], src, run, v.write_planes);
+        src += run;
+        count -= run;
+        off = 0;
+    }
+    g_bus_ns += int64_t(written) * VRAM_CYCLE_NS;
+}
+template void vga_write_run_general<false>(uint16_t, const uint8_t*, uint32_t);
+template void vga_write_run_general<true>(uint16_t, const uint8_t*, uint32_t);
+
+void vga_fill(uint16_t offset, uint8_t value, uint32_t count) {
+    VgaState& v = vga();
+    if (!v.write_fast || g_vga_byte_paths_forced) {
+        for (uint32_t i = 0; i < count; ++i) vga_write(uint16_t(offset + i), value);
+        return;
+    }
+    if (count == 0) return;
+    v.picture_dirty = true;
+    g_bus_ns += int64_t(count) * VRAM_CYCLE_NS;
+    fill_span(v, offset, value, count);
+}
+
+void vga_fill_rows(uint16_t offset, uint32_t count, uint32_t rows, uint16_t stride, uint8_t value) {
+    VgaState& v = vga();
+    if (!v.write_fast || !fast_allowed()) {
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t i = 0; i < count; ++i) vga_write(uint16_t(offset + r * stride + i), value);
+        return;
+    }
+    if (count == 0 || rows == 0) return;
+    v.picture_dirty = true;
+    g_bus_ns += int64_t(count) * rows * VRAM_CYCLE_NS;
+    if (count == stride) {  // the rows join up
+        fill_span(v, offset, value, uint64_t(count) * rows);
+        return;
+    }
+    if (count == 1) {  // a column: one word per row
+        const uint32_t planes = v.write_planes;
+        const uint32_t put = value * BYTE_IN_EVERY_PLANE & planes;
+        for (uint32_t r = 0; r < rows; ++r) {
+            uint32_t& w = v.mem[uint16_t(offset + r * stride)];
+            w = (w & ~planes) | put;
+        }
+        return;
+    }
+    for (uint32_t r = 0; r < rows; ++r) fill_span(v, uint16_t(offset + r * stride), value, count);
+}
+
+void vga_latch_copy(uint16_t src, uint16_t dst, uint32_t count) {
+    VgaState& v = vga();
+    if (v.write_fast || !v.write_latch_copy || !v.read_fast || !fast_allowed()) {
+        for (uint32_t i = 0; i < count; ++i) {
+            (void)vga_read(uint16_t(src + i));
+            vga_write(uint16_t(dst + i), 0);
+        }
+        return;
+    }
+    if (count == 0) return;
+    v.picture_dirty = true;
+    g_bus_ns += 2 * int64_t(count) * VRAM_CYCLE_NS;  // a read and a write per byte
+    const uint32_t planes = v.write_planes;
+    uint32_t s = src, d = dst;
+    while (count) {
+        const uint32_t n = std::min({count, room_before_wrap(s), room_before_wrap(d)});
+        uint32_t* to = &v.mem[d];
+        const uint32_t* from = &v.mem[s];
+        if (planes != ~0u) {
+            for (uint32_t i = 0; i < n; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+        } else if (d <= s || d >= s + n) {
+            std::memmove(to, from, size_t(n) * sizeof(uint32_t));  // no byte is read after it was written
+        } else {
+            // The destination starts inside the source: the bytes repeat with
+            // period d - s, as the forward copy makes them.
+            const uint32_t period = d - s;
+            for (uint32_t c = 0; c < n; c += period)
+                std::memcpy(to + c, from + c, size_t(std::min(period, n - c)) * sizeof(uint32_t));
+        }
+        v.latch = v.mem[s + n - 1];  // the last read; the writes after it went elsewhere (or wrote it back)
+        count -= n;
+        s = (s + n) % VGA_PLANE_BYTES;
+        d = (d + n) % VGA_PLANE_BYTES;
+    }
+}
+
+void vga_modex_pixels(uint32_t line, uint16_t x, const uint8_t* px, size_t n) {
+    VgaState& v = vga();
+    if (!v.write_fast || !fast_allowed()) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t xi = uint16_t(x + i);
+            outw(SC_INDEX, uint16_t(SC_MAP_MASK | ((1u << (xi & MODEX_PLANE_OF_X)) << DATA_SHIFT)));
+            vga_write(uint16_t(line + (xi >> MODEX_BYTE_OF_X_SHIFT)), px[i]);
+        }
+        return;
+    }
+    if (n == 0) return;
+    v.picture_dirty = true;
+    uint8_t* planes = plane_bytes(v);
+    const uint32_t first = uint16_t(line);
+    const uint32_t last_x = uint32_t(x) + uint32_t(n) - 1;
+    if (last_x < VGA_PLANE_BYTES && first + (last_x >> MODEX_BYTE_OF_X_SHIFT) < VGA_PLANE_BYTES) {
+        // Pixel xi is plane xi mod 4 of offset line + xi div 4: plane byte
+        // 4 * line + xi, so a row that does not wrap is one straight copy.
+        std::memcpy(planes + PLANES * first + x, px, n);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t xi = uint16_t(x + i);
+            planes[PLANES * uint16_t(line + (xi >> MODEX_BYTE_OF_X_SHIFT)) + (xi & MODEX_PLANE_OF_X)] = px[i];
+        }
+    }
+    count_port_writes(PORT_WRITES_PER_OUTW * n);
+    g_bus_ns += int64_t(n) * VRAM_CYCLE_NS;
+    const uint8_t last_mask = uint8_t(1u << (uint16_t(x + n - 1) & MODEX_PLANE_OF_X));
+    v.sc_index = SC_MAP_MASK;
+    v.sc[SC_MAP_MASK] = last_mask;
+    v.write_planes = expand_plane_mask(last_mask);
+}
+
+template <bool SkipZero>
+void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint32_t src_stride,
+                    uint16_t dst_stride) {
+    VgaState& v = vga();
+    if (!v.write_fast || v.sc_index != SC_MAP_MASK || !fast_allowed()) {
+        put_planes_bytewise<SkipZero>(passes, rows, src_stride, dst_stride);
+        return;
+    }
+    // The map-mask writes change nothing else, so they can all go first.
+    int plane[PLANE_PASSES];
+    bool fused = true;
+    unsigned seen = 0;
+    for (int k = 0; k < PLANE_PASSES; ++k) {
+        outb(SC_DATA, passes[k].map_mask);
+        plane[k] = single_plane(passes[k].map_mask);
+        fused = fused && plane[k] >= 0 && passes[k].count > 0 && !(seen & (1u << plane[k]));
+        if (plane[k] >= 0) seen |= 1u << plane[k];
+    }
+    v.picture_dirty = true;
+    uint64_t written = 0;
+    if (fused) {
+        const RowLayout layout = row_layout(passes, plane);
+        const uint8_t* src[PLANE_PASSES];
+        uint32_t dst[PLANE_PASSES];
+        int32_t count[PLANE_PASSES];
+        for (uint32_t r = 0; r < rows; ++r) {
+            for (int k = 0; k < PLANE_PASSES; ++k) src[k] = passes[k].src + size_t(r) * src_stride;
+            const int32_t base = uint16_t(passes[0].dst + r * dst_stride);
+            if (layout.usable && base + layout.first >= 0 && base + layout.end <= int32_t(VGA_PLANE_BYTES)) {
+                written += put_row_laid_out<SkipZero>(v, layout, plane, src, uint32_t(base));
+                continue;
+            }
+            for (int k = 0; k < PLANE_PASSES; ++k) {
+                dst[k] = uint16_t(passes[k].dst + r * dst_stride);
+                count[k] = passes[k].count;
+            }
+            written += put_row_fused<SkipZero>(v, plane, src, dst, count);
+        }
+    } else {  // pass after pass, as the byte sequence goes
+        for (const PlanePass& p : passes) {
+            const uint32_t planes = expand_plane_mask(p.map_mask & MAP_MASK_BITS);
+            for (uint32_t r = 0; r < rows && p.count > 0; ++r) {
+                const uint8_t* s = p.src + size_t(r) * src_stride;
+                uint32_t off = uint16_t(p.dst + r * dst_stride);
+                for (uint32_t left = uint32_t(p.count); left > 0;) {
+                    const uint32_t run = std::min(left, room_before_wrap(off));
+                    written += store_run<SkipZero>(&v.mem[off], s, run, planes);
+                    s += run;
+                    left -= run;
+                    off = 0;
+                }
+            }
+        }
+    }
+    g_bus_ns += int64_t(written) * VRAM_CYCLE_NS;
+}
+template void vga_put_planes<false>(const PlanePass (&)[PLANE_PASSES], uint32_t, uint32_t, uint16_t);
+template void vga_put_planes<true>(const PlanePass (&)[PLANE_PASSES], uint32_t, uint32_t, uint16_t);
+
+}  // namespace pc

@@ -1,0 +1,61 @@
+// Bulk paths of the emulated VGA: what the drawing units do in loops (a
+// planar bitmap's four plane passes, a run of latch copies, rows of fills, a
+// row of single-plane pixel stores), done in one call.
+//
+// Each operation has the exact effect of the byte-by-byte sequence it names
+// (its comment spells the sequence out): the same video memory, latches,
+// registers, port-write count and bus time. The bus time is added once per
+// call, which is the same total, since nothing between the steps of a
+// sequence reads the clock. Offsets wrap at 64 KB exactly as single
+// accesses do; runs are split where they wrap.
+//
+// The fast forms run only while the card takes plain writes (write mode 0,
+// bit mask FFh, no set/reset, rotate or function; or the latch-copy settings
+// for vga_latch_copy), the port-write log is off and the byte paths are not
+// forced; otherwise the operation performs its byte sequence, so a port log
+// still records every write.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// Makes every bulk operation take its byte-by-byte sequence (tests compare
+// the two), or lets them take their fast forms again.
+void vga_force_byte_paths(bool on);
+bool vga_byte_paths_forced();
+
+// One plane pass of a planar draw: the map mask for it, `count` source
+// bytes per row from src (row r at src + r * src_stride), stored from video
+// offset dst (row r at dst + r * dst_stride).
+struct PlanePass {
+    uint8_t map_mask = 0;
+    const uint8_t* src = nullptr;
+    uint16_t dst = 0;
+    int32_t count = 0;  // 0 or less: the pass writes only its map mask
+};
+constexpr int PLANE_PASSES = 4;
+
+// For k = 0..3: out SC_DATA := passes[k].map_mask (the caller has selected
+// the map mask index), then `rows` runs of passes[k].count CPU writes; with
+// SkipZero the 0 bytes are not written (nor charged).
+template <bool SkipZero>
+void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint32_t src_stride,
+                    uint16_t dst_stride);
+
+// For i = 0..count-1: a CPU read of src + i (loading the latches), then a
+// CPU write of dst + i. With bit mask 00h (or write mode 1) this copies all
+// four planes under the map mask; forward, so an overlapping destination
+// further on reads bytes already copied.
+void vga_latch_copy(uint16_t src, uint16_t dst, uint32_t count);
+
+// For r = 0..rows-1: `count` CPU writes of value from offset + r * stride
+// (a rep stosb per row).
+void vga_fill_rows(uint16_t offset, uint32_t count, uint32_t rows, uint16_t stride, uint8_t value);
+
+// For i = 0..n-1, with xi = (x + i) mod 65536: out word SC_INDEX :=
+// map mask index, 1 shl (xi mod 4); then a CPU write of px[i] at
+// (line + xi div 4) mod 65536. The Mode X pixel writer, one row at a time.
+void vga_modex_pixels(uint32_t line, uint16_t x, const uint8_t* px, size_t n);
+
+}  // namespace pc

@@ -1,0 +1,229 @@
+// The card's bulk paths against its byte-by-byte sequences: every drawing
+// routine that uses them, and the card operations themselves, run twice on
+// the same random machine - once as they run normally, once with the byte
+// paths forced - and must leave the same video memory, latches, registers,
+// port-write count and machine time. Positions, sizes, masks and page
+// offsets are random, with many runs across the 64 KB wrap.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Planor.h"
+#include "X_Bitmap.h"
+#include "X_Box.h"
+#include "X_Const.h"
+#include "X_Gif.h"
+#include "platform/host/host_headless.h"
+#include "platform/machine.h"
+#include "platform/observe.h"
+#include "platform/pc.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vga_bulk.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr Word MODE_320X200 = 0;
+constexpr int CASES = 100;
+
+// What a bulk path may touch.
+struct Outcome {
+    std::vector<uint32_t> mem;
+    uint32_t latch = 0;
+    std::vector<uint8_t> regs;
+    uint64_t port_writes = 0;
+    int64_t elapsed_ns = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::vector<uint8_t> registers() {
+    const pc::VgaState& v = pc::vga();
+    std::vector<uint8_t> r;
+    for (uint8_t b : v.sc) r.push_back(b);
+    for (uint8_t b : v.gc) r.push_back(b);
+    r.push_back(v.sc_index);
+    r.push_back(v.gc_index);
+    return r;
+}
+
+// A fresh machine in a Mode X mode with random video memory.
+void random_machine(uint32_t seed) {
+    pc::inspect::reset_machine();
+    x_set_mode(MODE_320X200, 320);
+    uint32_t r = seed | 1;  // xorshift: fast enough for 64 K words per run
+    for (uint32_t& w : pc::vga().mem) {
+        r ^= r << 13;
+        r ^= r >> 17;
+        r ^= r << 5;
+        w = r;
+    }
+}
+
+// Runs draw on the machine setup made, bulk or byte by byte.
+Outcome run(const std::function<void()>& setup, const std::function<void()>& draw, bool bytewise) {
+    setup();
+    pc::vga_force_byte_paths(bytewise);
+    const uint64_t writes = pc::port_writes();
+    const int64_t t0 = pc::now_ns();
+    draw();
+    const int64_t t1 = pc::now_ns();
+    pc::vga_force_byte_paths(false);
+    return Outcome{std::vector<uint32_t>(pc::vga().mem.begin(), pc::vga().mem.end()), pc::vga().latch, registers(),
+                   pc::port_writes() - writes, t1 - t0};
+}
+
+void expect_same(const std::function<void()>& setup, const std::function<void()>& draw, const std::string& what) {
+    const Outcome bulk = run(setup, draw, false);
+    const Outcome bytes = run(setup, draw, true);
+    EXPECT_EQ(bulk.mem == bytes.mem, true) << what << ": video memory differs";
+    EXPECT_EQ(bulk.latch, bytes.latch) << what;
+    EXPECT_EQ(bulk.regs, bytes.regs) << what;
+    EXPECT_EQ(bulk.port_writes, bytes.port_writes) << what;
+    EXPECT_EQ(bulk.elapsed_ns, bytes.elapsed_ns) << what;
+}
+
+// A PBM of random size whose pixels are 0 about a third of the time.
+Bytes random_pbm(std::mt19937& rng) {
+    const int w4 = 1 + int(rng() % 24), h = 1 + int(rng() % 40);
+    Bytes b(2 + size_t(4) * w4 * h);
+    b[0] = uint8_t(w4);
+    b[1] = uint8_t(h);
+    for (size_t i = 2; i < b.size(); ++i) b[i] = rng() % 3 == 0 ? 0 : uint8_t(1 + rng() % 255);
+    return b;
+}
+
+// A page offset that often puts the drawing across the 64 KB wrap.
+Word random_page(std::mt19937& rng) { return rng() % 2 ? Word(0x10000 - rng() % 4000) : Word(rng()); }
+
+}  // namespace
+
+TEST(BulkPaths, PlanarAndRunLengthDrawsMatchTheByteByByteDraws) {
+    std::mt19937 rng(12);
+    for (int i = 0; i < CASES; ++i) {
+        const uint32_t seed = rng();
+        const Bytes pbm = random_pbm(rng);
+        Bytes ibm(IBMSize(pbm));
+        ASSERT_TRUE(PBMtoIBM(pbm, ibm));
+        Bytes cut_ibm(ibm.begin(), ibm.begin() + std::ptrdiff_t(2 + rng() % (ibm.size() - 1)));  // ends early
+        const Word x = Word(rng() % 400), y = Word(rng() % 260), page = random_page(rng);
+        const Word clip[4] = {Word(rng() % 40), Word(rng() % 90), Word(rng() % 100), Word(rng() % 220)};
+        auto setup = [&] {
+            random_machine(seed);
+            ScreenOfs = page;
+            ClipLeft = clip[0];
+            ClipRight = Word(clip[0] + clip[1]);
+            ClipTop = clip[2];
+            ClipBottom = Word(clip[2] + clip[3]);
+        };
+        const std::string at = " at " + std::to_string(x) + "," + std::to_string(y) + " page " + std::to_string(page);
+        expect_same(setup, [&] { PutPBM(x, y, pbm); }, "PutPBM" + at);
+        expect_same(setup, [&] { PutPBMMasked(x, y, pbm); }, "PutPBMMasked" + at);
+        expect_same(setup, [&] { PutPBMMaskedClip(Integer(x - 40), Integer(y - 30), pbm); }, "PutPBMMaskedClip" + at);
+        expect_same(setup, [&] { PutPBMClipX(Integer(x - 40), Integer(y), pbm); }, "PutPBMClipX" + at);
+        expect_same(setup, [&] { PutIBM(x, y, ibm); }, "PutIBM" + at);
+        expect_same(setup, [&] { PutIBMMasked(x, y, ibm); }, "PutIBMMasked" + at);
+        expect_same(setup, [&] { PutIBM(x, y, cut_ibm); }, "PutIBM of a cut block" + at);
+        expect_same(setup, [&] { PutIBMMasked(x, y, cut_ibm); }, "PutIBMMasked of a cut block" + at);
+    }
+}
+
+TEST(BulkPaths, BoxesAndLatchCopiesMatchTheByteByByteOnes) {
+    std::mt19937 rng(34);
+    for (int i = 0; i < CASES; ++i) {
+        const uint32_t seed = rng();
+        const Word x1 = Word(rng() % 330), y1 = Word(rng() % 210), page = random_page(rng);
+        const Word x2 = Word(x1 + rng() % 330), y2 = Word(y1 + 1 + rng() % 120);
+        // Destinations near the source overlap it, before and after.
+        const Word dx = Word(rng() % 2 ? x1 + rng() % 9 - 4 : rng() % 320);
+        const Word dy = Word(rng() % 2 ? y1 + rng() % 5 - 2 : rng() % 400);
+        auto setup = [&] {
+            random_machine(seed);
+            ScreenOfs = page;
+        };
+        const std::string at = " " + std::to_string(x1) + "," + std::to_string(y1) + " - " + std::to_string(x2) + "," +
+                               std::to_string(y2);
+        const Word colour = Word(rng() % 256);
+        expect_same(setup, [&] { box(x1, y1, x2, y2, colour); }, "box" + at);
+        expect_same(setup, [&] { x_copy_box(x1, y1, x2, y2, dx, dy); }, "x_copy_box" + at);
+    }
+}
+
+TEST(BulkPaths, CardOperationsMatchTheirByteSequencesForAnyMaskAndOffset) {
+    std::mt19937 rng(56);
+    for (int i = 0; i < CASES; ++i) {
+        const uint32_t seed = rng();
+        const uint8_t map_mask = uint8_t(rng() % 16);
+        auto setup = [&] {
+            random_machine(seed);
+            pc::outw(pc::SC_INDEX, uint16_t(pc::SC_MAP_MASK | map_mask << 8));
+        };
+        const uint16_t a = uint16_t(rng() % 2 ? 0x10000 - rng() % 300 : rng());
+        const uint16_t b = uint16_t(rng() % 2 ? a + rng() % 40 - 20 : rng());
+        const uint32_t n = 1 + rng() % 600;
+        Bytes src(4 * 48 * 8);
+        for (uint8_t& v : src) v = rng() % 4 == 0 ? 0 : uint8_t(rng());
+        expect_same(setup, [&] { pc::vga_fill_rows(a, n % 90, 1 + n % 7, uint16_t(n % 100), uint8_t(n)); },
+                    "vga_fill_rows");
+        expect_same(setup, [&] { pc::vga_fill(a, uint8_t(n), n * 50); }, "vga_fill");
+        expect_same(
+            setup,
+            [&] {
+                pc::outw(pc::GC_INDEX, pc::GC_BIT_MASK);  // bit mask 0: the latches go through
+                pc::vga_latch_copy(a, b, n);
+                pc::outw(pc::GC_INDEX, pc::GC_BIT_MASK | 0xFF00);
+            },
+            "vga_latch_copy " + std::to_string(a) + " to " + std::to_string(b));
+        expect_same(setup, [&] { pc::vga_modex_pixels(a, uint16_t(0x10000 - n % 50), src.data(), n % 300); },
+                    "vga_modex_pixels");
+        pc::PlanePass passes[pc::PLANE_PASSES];
+        for (int k = 0; k < pc::PLANE_PASSES; ++k)
+            passes[k] = {uint8_t(rng() % 3 ? 1 << ((k + n) % 4) : rng() % 16), src.data() + 48 * 8 * k,
+                         uint16_t(a + rng() % 3), int32_t(rng() % 49) - 1};
+        expect_same(setup, [&] { pc::vga_put_planes<false>(passes, 8, 48, uint16_t(n % 120)); }, "vga_put_planes");
+        expect_same(setup, [&] { pc::vga_put_planes<true>(passes, 8, 48, uint16_t(n % 120)); },
+                    "vga_put_planes transparent");
+    }
+}
+
+// With the port-write log on, every write the fast path only counts is in it.
+TEST(BulkPaths, PortLogRecordsEveryWriteTheFastPathCounts) {
+    random_machine(1);
+    const uint8_t px[5] = {1, 2, 3, 4, 5};
+    const uint64_t before = pc::port_writes();
+    pc::vga_modex_pixels(100, 3, px, 5);
+    const uint64_t counted = pc::port_writes() - before;
+    pc::inspect::log_ports(true);
+    pc::inspect::clear_port_log();
+    pc::vga_modex_pixels(100, 3, px, 5);
+    pc::inspect::log_ports(false);
+    EXPECT_EQ(counted, 10u);
+    ASSERT_EQ(pc::inspect::port_log().size(), counted);
+    EXPECT_EQ(pc::inspect::port_log()[0].port, pc::SC_INDEX);
+    EXPECT_EQ(pc::inspect::port_log()[1].value, 0x08);  // x = 3: plane 3
+    EXPECT_EQ(pc::inspect::port_log()[9].value, 0x08);  // x = 7
+}
+
+// A headless host on which input may still come: the decoder checks the
+// keyboard, and the runs before add up to much machine time.
+class WaitingHost : public pc::HeadlessHost {
+public:
+    int64_t input_exhausted_since_ns() override { return -1; }
+};
+
+TEST(BulkPaths, GifModeXWriterMatchesTheByteByByteWriter) {
+    pc::set_host(std::make_unique<WaitingHost>());
+    const std::string dir = std::string(PLANOR_SOURCE_DIR) + "/tests/fixtures/";
+    for (const char* name : {"gif_87a33x17_64.gif", "gif_interlaced61x45_16.gif", "gif_odd37x23_many.gif"}) {
+        for (int16_t xofs : {0, 3, 317}) {
+            auto setup = [&] { random_machine(uint32_t(xofs)); };
+            expect_same(
+                setup, [&] { EXPECT_EQ(LoadGIF(dir + name, 0, 0, GIF_WRITER_MODEX, 1, xofs, 190), GIF_DECODED); },
+                std::string(name) + " at x " + std::to_string(xofs));
+        }
+    }
+    pc::set_host(pc::make_headless_host());
+    pc::inspect::reset_machine();
+}

@@ -122,7 +122,7 @@ TEST(Blixor97Sound, HelpAndPauseWaitInSilenceThoughAShotWasFlying) {
         const auto [lo, hi] = std::minmax_element(w.samples.begin() + long(from), w.samples.begin() + long(to));
         EXPECT_LT(*hi - *lo, 2000) << what << " screen from " << from_s + 1.0 << " s";
     }
-    // The shots did sound: the tone is in the recording just before each screen.
+    // The first shot did sound: its tone is in the recording just before the help.
     const std::vector<double> hz = window_hz(w.samples);
     const size_t help_window = size_t(help_s * w.rate_hz) / WINDOW;
     double heard = 0;

@@ -338,8 +338,9 @@ TEST_F(Blixor97, LevelWarpBringsTheTenWaveTypesInTurnEachWithItsOwnSprites) {
         script += "wait " + std::to_string(WARP_SHOT_EVERY) + "\nshot warp" + std::to_string(i) + ".png\n";
         if (i % WARP_SHOTS == WARP_SHOTS - 1 && i / WARP_SHOTS < warps) script += "key j\n";
     }
-    // Esc is dropped during a bonus count or a refill, so it comes three
-    // times: the game ends, the table closes, the title ends the program.
+    // Esc is dropped during a bonus count or a refill, so it comes four
+    // times: the game ends, the table closes, the title ends the program
+    // (one to spare; the program may end before the last).
     const e2e::Outcome r = play(script + "wait 600\nkey Esc\nwait 300\nkey Esc\nwait 600\nkey Esc\nwait 600\nkey Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The types seen, a run of shots of one type counted once: any other

@@ -12,13 +12,14 @@
 #include "platform/devices/speaker.h"
 #include "platform/devices/timer.h"
 #include "platform/host/wav_writer.h"
+#include "wav_analysis.h"
 
 using namespace pc;
 
 namespace {
 constexpr int64_t SECOND_NS = 1000000000;
 constexpr int64_t MS_NS = 1000000;
-constexpr double FULL_SCALE = 32767.0;
+using wav_analysis::FULL_SCALE;
 
 class SpeakerWav : public ::testing::Test {
 protected:
@@ -45,39 +46,16 @@ protected:
     static void off() { outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) & ~(PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA))); }
 };
 
-// Frequency from the rising crossings of the mean, interpolated between samples.
-double measured_hz(const std::vector<int16_t>& s, size_t from, size_t to) {
-    double mean = 0;
-    for (size_t i = from; i < to; ++i) mean += s[i];
-    mean /= double(to - from);
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i) {
-        if (s[i - 1] < mean && s[i] >= mean) {
-            const double t = double(i - 1) + (mean - s[i - 1]) / double(s[i] - s[i - 1]);
-            if (first < 0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0 : (crossings - 1) * double(AUDIO_RATE_HZ) / (last - first);
-}
+using wav_analysis::measured_hz;
 
 // Amplitude (as a cone level, 0..1) of the component at hz: one DFT bin.
 double amplitude_at(const std::vector<int16_t>& s, size_t from, size_t to, double hz) {
-    double re = 0, im = 0;
-    for (size_t i = from; i < to; ++i) {
-        const double phase = 2 * M_PI * hz * double(i) / AUDIO_RATE_HZ;
-        re += s[i] * std::cos(phase);
-        im -= s[i] * std::sin(phase);
-    }
-    return 2 * std::hypot(re, im) / double(to - from) / (FULL_SCALE * SPEAKER_GAIN);
+    return wav_analysis::amplitude_at(s, from, to, hz) / SPEAKER_GAIN;
 }
 
+// Mean level as a cone level.
 double mean_level(const std::vector<int16_t>& s, size_t from, size_t to) {
-    double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += s[i];
-    return sum / double(to - from) / (FULL_SCALE * SPEAKER_GAIN);
+    return wav_analysis::mean_level(s, from, to) / SPEAKER_GAIN;
 }
 }  // namespace
 

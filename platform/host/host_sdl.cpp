@@ -402,7 +402,7 @@ void SdlHost::present(const Frame& f) {
     const bool resized = f.width != frame_.width || f.height != frame_.height;
     const size_t pitch = size_t(f.width) * BYTES_PER_RGB;
     int first = 0, last = f.height - 1;
-    if (!resized && texture_) {
+    if (!resized && (texture_ || soft_)) {
         while (first <= last && std::memcmp(&f.rgb[first * pitch], &frame_.rgb[first * pitch], pitch) == 0) ++first;
         while (last >= first && std::memcmp(&f.rgb[last * pitch], &frame_.rgb[last * pitch], pitch) == 0) --last;
         if (first > last) return;  // nothing the window shows differs

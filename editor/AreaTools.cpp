@@ -12,11 +12,11 @@ constexpr int WIDTH_ROUND = 3;
 constexpr int WIDTH_MASK = 0xFC;
 }  // namespace
 
-int WidthFromEntry(LongInt L, int w) {
-    return L >= 1 && L <= LARGEST_ENTRY ? int((L + WIDTH_ROUND) & WIDTH_MASK) : w;
-}
+bool SizeEntryFits(LongInt L) { return L >= 1 && L <= LARGEST_ENTRY; }
 
-int HeightFromEntry(LongInt L, int h) { return L >= 1 && L <= LARGEST_ENTRY ? int(L) : h; }
+int WidthFromEntry(LongInt L, int w) { return SizeEntryFits(L) ? int((L + WIDTH_ROUND) & WIDTH_MASK) : w; }
+
+int HeightFromEntry(LongInt L, int h) { return SizeEntryFits(L) ? int(L) : h; }
 
 void FlipVertical() {
     const int w = EdWidth(), h = std::min(EdHeight(), ED_SIDE);

@@ -6,6 +6,8 @@
 #pragma once
 #include "X_Const.h"
 
+// Whether a typed width or height is taken: 1 to 251.
+bool SizeEntryFits(LongInt L);
 // The working width an X entry gives: (L + 3) and FCh for 1 <= L <= 251,
 // otherwise w unchanged.
 int WidthFromEntry(LongInt L, int w);

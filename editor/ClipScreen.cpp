@@ -120,6 +120,10 @@ void load_entry() {
 // Saves the current entry; a number without an entry writes nothing.
 void save_entry() {
     ClipMessage("");
+    if (ClipLast() == 0) {
+        ClipMessage("No Bitmap on Clipboard.");  // not "No.-1": there is no number to name
+        return;
+    }
     if (!ClipExists(ClipCurrent)) {
         ClipMessage("No." + IntStr(int32_t(ClipCurrent) - 1) + " have no Bitmap to save.");
         return;

@@ -23,6 +23,7 @@ constexpr int TILE_COLOURS = HELP_TILE * HELP_TILE;  // colours 1..225
 constexpr Word ANIMATED_ENTRIES = TILE_COLOURS + 1;  // DAC entries 0..225
 constexpr int GREY_FIRST = 250, GREY_STEP = 12;
 constexpr Byte TEXT_COLOUR = 255, TEXT_SHADOW = 253;
+constexpr int SHADOW_OFFSET = 1;  // the shadow lies one pixel right of the text
 constexpr int16_t TEXT_X = 5, TITLE_Y = 5, FIRST_LINE_Y = 30;
 constexpr Word TITLE_WIDTH = 350;
 constexpr int CHANNELS = 3;
@@ -68,9 +69,16 @@ bool help_ends() { return KeysPressed() || ButtonStatus != 0; }
 
 void DrawHelpText(int page) {
     OutTextShadow(TEXT_X, TITLE_Y, TEXT_COLOUR, TEXT_SHADOW, CenterPad(HelpTitle(), TITLE_WIDTH));
+    // The descriptions start in one pixel column (the font is proportional,
+    // so the spaces of the table align them only roughly).
+    const std::vector<std::string> lines = HelpPage(page);
+    const int column = HelpTextColumn(lines, TEXT_X, GetMaxX - SHADOW_OFFSET);
     int16_t y = FIRST_LINE_Y;
-    for (const std::string& s : HelpPage(page)) {
-        if (!s.empty()) OutTextShadow(TEXT_X, y, TEXT_COLOUR, TEXT_SHADOW, s);
+    for (const std::string& s : lines) {
+        const HelpLineParts parts = SplitHelpLine(s);
+        if (!parts.name.empty()) OutTextShadow(TEXT_X, y, TEXT_COLOUR, TEXT_SHADOW, parts.name);
+        if (!parts.text.empty())
+            OutTextShadow(int16_t(HelpTextX(parts, TEXT_X, column)), y, TEXT_COLOUR, TEXT_SHADOW, parts.text);
         y = int16_t(y + LineHeight());
     }
     OutTextShadow(1, int16_t(GetMaxY - LineHeight() - 2), TEXT_COLOUR, TEXT_SHADOW,

@@ -1,6 +1,7 @@
 // HelpText: page texts and the animation tables.
 #include "HelpText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -11,11 +12,12 @@ namespace {
 const std::string PAGE_BREAK = "#Page";
 const std::string Q = "\"";  // a button name stands between double quotes
 
-// The name, padded so that most descriptions start in one column.
+// The name, padded so that most descriptions start in one column; at least
+// two spaces part them (names hold single spaces, as in "b / B").
 std::string line(const std::string& name, const std::string& text) {
-    constexpr size_t NAME_COLUMN = 16;
+    constexpr size_t NAME_COLUMN = 16, LEAST_PADDING = 2;
     std::string s = name;
-    s.append(s.size() < NAME_COLUMN ? NAME_COLUMN - s.size() : 1, ' ');
+    s.append(std::max(LEAST_PADDING, NAME_COLUMN > s.size() ? NAME_COLUMN - s.size() : 0), ' ');
     return s + text;
 }
 std::string button(const std::string& name) { return Q + name + Q; }
@@ -99,6 +101,40 @@ std::string HelpMemoryLine(int32_t free_bytes) {
     return "Memory free : " + IntStr(free_bytes / THOUSAND) + "." + IntStr(free_bytes % THOUSAND) +
            " Bytes.";
 }
+
+HelpLineParts SplitHelpLine(const std::string& line) {
+    const size_t gap = line.find("  ");
+    if (gap == std::string::npos) return {line, ""};
+    const size_t text = line.find_first_not_of(' ', gap);
+    return {line.substr(0, gap), text == std::string::npos ? "" : line.substr(text)};
+}
+
+namespace {
+// Where a description starts right after its name: one space on.
+int after_name(const std::string& name, int x0) { return x0 + TextWidth(name) + TextWidth(" "); }
+// The column a name asks for: two spaces on, so that the column stands clear.
+int column_after(const std::string& name, int x0) { return x0 + TextWidth(name) + TextWidth("  "); }
+}  // namespace
+
+int HelpTextColumn(const std::vector<std::string>& page, int x0, int max_x) {
+    int column = x0;
+    for (const std::string& candidate_line : page) {
+        const HelpLineParts c = SplitHelpLine(candidate_line);
+        if (c.text.empty()) continue;
+        const int candidate = column_after(c.name, x0);
+        if (candidate <= column) continue;
+        bool fits = true;
+        for (const std::string& l : page) {
+            const HelpLineParts p = SplitHelpLine(l);
+            if (!p.text.empty() && column_after(p.name, x0) <= candidate)
+                fits = fits && candidate + TextWidth(p.text) <= max_x;
+        }
+        if (fits) column = candidate;
+    }
+    return column;
+}
+
+int HelpTextX(const HelpLineParts& parts, int x0, int column) { return std::max(column, after_name(parts.name, x0)); }
 
 std::string HelpTitle() { return "Tavi 0.3a -  Bitmap Editor for mode X  (planor edition)"; }
 

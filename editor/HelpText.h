@@ -22,6 +22,20 @@ const std::vector<std::string>& HelpLines();
 std::vector<std::string> HelpPage(int page);
 // "Memory free : " m div 1000 "." m mod 1000 " Bytes."
 std::string HelpMemoryLine(int32_t free_bytes);
+// A line's key or button name and its description, split at the spaces
+// that align them (the description is empty when there are none).
+struct HelpLineParts {
+    std::string name, text;
+};
+HelpLineParts SplitHelpLine(const std::string& line);
+// The x where a page's descriptions start when its names begin at x0, in
+// the current font: the furthest column that the names left of it reach
+// (plus two spaces) while every description starting there still ends
+// before max_x. A name that reaches past it has its description one space
+// after it.
+int HelpTextColumn(const std::vector<std::string>& page, int x0, int max_x);
+// The x of a line's description on a page whose column is `column`.
+int HelpTextX(const HelpLineParts& parts, int x0, int column);
 // The title line's text, before centring.
 std::string HelpTitle();
 

@@ -7,6 +7,7 @@
 // the prompt area from Y0, two button rows at the bottom.
 #include "PalEdit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ constexpr int G36_PICK_RIGHT = 221, G36_PICK_BOTTOM = 69;
 constexpr int G16 = 16;
 constexpr int LAST_ROW36_START = 216;
 constexpr int CELL_SHIFT = 5;  // cell size: W shr 5, H shr 5
+constexpr int PROMPT_PANEL_RIGHT = 300;
+constexpr int PROMPT_FIELD_INSET = 5;
 
 struct PageState {
     Palette768 EditPal{};
@@ -221,24 +224,48 @@ void ArrowKey(uint8_t scan) {
 
 void ClearPromptArea() { box(0, Word(g.Y0), Word(W()), Word(H() - 3 * LH()), 0); }
 
+// The prompt panel's right edge: x 300, or the screen's last column but one
+// on screens narrower than that (the 256-pixel modes); the typing field ends
+// five pixels inside it.
+Word PanelRight() { return Word(std::min(PROMPT_PANEL_RIGHT, W() - 2)); }
+int16_t FieldRight() { return int16_t(PanelRight() - PROMPT_FIELD_INSET); }
+
 // A file-name prompt in the prompt area; the text typed (empty on Esc).
 std::string Prompt(const std::string& prompt, const std::string& start) {
     std::string s = start;
     InputMode = 2;
     ClearPromptArea();
-    Shadow_Box(1, Word(g.Y0 + 5), 300, Word(g.Y0 + LH() + 9), Gray5, Gray4, Gray3);
-    PromptString(5, int16_t(g.Y0 + 7), 295, Gray0, Gray2, Gray5, Gray0, prompt, s);
+    Shadow_Box(1, Word(g.Y0 + 5), PanelRight(), Word(g.Y0 + LH() + 9), Gray5, Gray4, Gray3);
+    PromptString(5, int16_t(g.Y0 + 7), FieldRight(), Gray0, Gray2, Gray5, Gray0, prompt, s);
     InputMode = 0;
     ClearPromptArea();
     return s;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// What a Load, Save or Xload did, in the prompt area, where it stays until
+// the next prompt; cut so that it and its shadow end on the screen.
+void PageNote(const std::string& s) {
+    constexpr int NOTE_X = 5, SHADOW = 1;
+    ClearPromptArea();
+    std::string t = s;
+    while (!t.empty() && NOTE_X + TextWidth(t) + SHADOW > W()) t.pop_back();
+    OutTextShadow(NOTE_X, int16_t(g.Y0 + 7), Gray5, Gray3, t);
 }
 
 void LoadPrompt() {
     std::string s = Prompt("Load-Palette: ", PalFileName);
     if (s.empty()) return;
     PalFileName = ForceExt(s, "PAL");
-    if (GetFileSize(PalFileName) == 0) DefaultPal(g.EditPal);
-    else LoadPalFile(g.EditPal);
+    if (GetFileSize(PalFileName) == 0) {
+        DefaultPal(g.EditPal);
+        PageNote(Quoted(PalFileName) + " not found: default palette.");
+    } else if (LoadPalFile(g.EditPal)) {
+        PageNote(Quoted(PalFileName) + " loaded.");
+    } else {
+        PageNote(Quoted(PalFileName) + " is too short: palette kept.");
+    }
 }
 
 void SavePrompt() {
@@ -246,6 +273,7 @@ void SavePrompt() {
     if (s.empty()) return;
     PalFileName = ForceExt(s, "PAL");
     SavePalFile(g.EditPal);
+    PageNote(Quoted(PalFileName) + " saved.");
 }
 
 void DirPrompt() {
@@ -284,20 +312,22 @@ void XloadPrompt() {
     std::string s = Prompt("Load-Palette from Image: ", FileName);
     if (s.empty()) return;
     FileName = s;
-    Shadow_Box(1, Word(g.Y0 + 5), 300, Word(g.Y0 + 3 * LH() + 9), Gray5, Gray4, Gray3);
+    Shadow_Box(1, Word(g.Y0 + 5), PanelRight(), Word(g.Y0 + 3 * LH() + 9), Gray5, Gray4, Gray3);
     int32_t start = 0;
     int p = 0;
     for (const auto& t : XLOAD_TYPES) {
         OutText(10, int16_t(g.Y0 + LH() * p++ + 7), Gray1, std::string(t.type) + " ... " + IntStr(t.offset));
         if (UpStr(s).find(t.type) != std::string::npos) start = t.offset;
     }
-    PromptNumber(5, int16_t(g.Y0 + 2 * LH() + 7), 295, Gray0, Gray2, Gray5, Gray0, "Palette StartIndex : ", start);
+    PromptNumber(5, int16_t(g.Y0 + 2 * LH() + 7), FieldRight(), Gray0, Gray2, Gray5, Gray0, "Palette StartIndex : ", start);
     Palette768 pal{};
-    if (ReadImagePalette(s, start, pal)) {
+    const bool read = ReadImagePalette(s, start, pal);
+    if (read) {
         g.EditPal = pal;
         SetPalette(g.EditPal.data(), COLOURS, 0, true);
     }
-    ClearPromptArea();
+    PageNote(read ? "Palette of " + Quoted(s) + " loaded."
+                  : "No palette at " + IntStr(start) + " in " + Quoted(s) + ".");
 }
 
 // --- the keys of the page ------------------------------------------------------------

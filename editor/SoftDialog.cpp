@@ -28,7 +28,9 @@ constexpr double GRAPH_TOP_VALUE = 180.0;  // a value that reaches the top of th
 Word H() { return GetMaxY; }
 int LH() { return LineHeight(); }
 
-void clear_dialog() { box(0, ZoomH, ZoomW, Word(H() - 1), 0); }
+// The dialog's area below the zoom window, down to the last row (the axis
+// ticks reach it) and up to the preview's frame line, which stays.
+void clear_dialog() { box(0, ZoomH, Word(ZoomW - 1), H(), 0); }
 
 void draw_axes() {
     Line(1, Word(H() - 5), Word(ZoomW / 2), Word(H() - 5), Gray2);

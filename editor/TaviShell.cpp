@@ -103,7 +103,9 @@ void AddMainButtons() {
     const auto at = [](int v) { return Word(v); };
     AddKeyButton(BTN_LEFT, at(zw + 1), at(lh + 81), MASK_LEFT_REPEAT, l.left, "4");
     AddKeyButton(BTN_HOME, at(zw + 1), at(lh + 81), MASK_RIGHT_REPEAT, l.left, ExtendedKey(SCAN_HOME));
-    const int rx = w - TextWidth(l.right) - 2;
+    // One pixel left of W - width - 2, so that the button's right edge is the
+    // screen's last column rather than the first one past it.
+    const int rx = w - TextWidth(l.right) - 3;
     AddKeyButton(BTN_RIGHT, at(rx), at(lh + 82), MASK_LEFT_REPEAT, l.right, "6");
     AddKeyButton(BTN_END, at(rx), at(lh + 82), MASK_RIGHT_REPEAT, l.right, ExtendedKey(SCAN_END));
     const int ux = (a - TextWidth(l.up)) / 2 + b;
@@ -229,8 +231,11 @@ void ShowMessage(const std::string& s) {
     // The message area is x 0 to ZoomW - 2 and down to the last row, both
     // included (a prompt's panel on these lines reaches the last row).
     box(0, Word(ZoomH + lh + 2), Word(ZoomW - 1), Word(H()), 0);
+    // Cut so that the text and its shadow, drawn from x = 1, end in the
+    // message area's last column (ZoomW - 2): the preview's frame starts
+    // right of it.
     std::string t = s;
-    while (!t.empty() && TextWidth(t) > ZoomW) t.pop_back();
+    while (!t.empty() && TextWidth(t) > ZoomW - 2) t.pop_back();
     if (!t.empty()) OutTextShadow(1, int16_t(H() - lh - 3), Gray5, Gray2, t);
 }
 
@@ -355,7 +360,10 @@ bool OpenEditor(Byte Mode, const std::string& Name) {
     x_fill_lines(0, VirtualHeight, 0);
     InitFonts();
     PalFileName = "TAVI.pal";
-    if (GetFileSize(PalFileName) == 0 || !LoadPalFile(EdPalette)) DefaultPal(EdPalette);
+    // A palette file too short to hold a palette gives the default palette,
+    // and the message line says so once the screen stands.
+    const bool damaged_palette = GetFileSize(PalFileName) != 0 && !LoadPalFile(EdPalette);
+    if (damaged_palette || GetFileSize(PalFileName) == 0) DefaultPal(EdPalette);
     MyMouseInit();
     DefineMouseCursor(MyMouseForm, Gray5);
     SetMouseWindow(0, 0, Word(W() + MOUSE_MARGIN), Word(H() + MOUSE_MARGIN));
@@ -363,6 +371,7 @@ bool OpenEditor(Byte Mode, const std::string& Name) {
     SetStartView();
     ClipInit();
     BuildScreen();
+    if (damaged_palette) ShowMessage("\"" + PalFileName + "\" is too short: default palette.");
     if (UpStr(Name) == ForceExt(Name, "PBM"))
         PushKeys(std::string(1, char(KEY_BACKSPACE)) + "LP" + char(KEY_ENTER));
     return true;

@@ -46,8 +46,15 @@ Word W() { return GetMaxX; }
 Word H() { return GetMaxY; }
 int LH() { return LineHeight(); }
 
-std::string size_message() {
-    return "Bitmap-Size is (" + IntStr(EdWidth()) + "," + IntStr(EdHeight()) + ")";
+// What a number prompt gives for Esc, an empty text or one that is no
+// number: not an entry, so nothing is said to be refused.
+constexpr LongInt NO_ENTRY = 0;
+
+// The size after an entry; a typed number outside 1 to 251 is refused, and
+// the message says so before the unchanged size.
+std::string size_message(bool refused = false) {
+    return std::string(refused ? "Refused (1-251): " : "") + "Bitmap-Size is (" + IntStr(EdWidth()) + "," +
+           IntStr(EdHeight()) + ")";
 }
 
 // One button of a row; x moves on by the label's width and the gap.
@@ -73,6 +80,7 @@ void change_zoom(int step) {
 // prompts share.
 LongInt ask_number(int16_t box_x, int16_t dy_box, int16_t box_x2, int16_t dy_bottom, int16_t text_x,
                    int16_t dy_text, int16_t field_x2, const std::string& prompt, LongInt value) {
+    ShowMessage("");  // the panel covers the message line only in part
     Shadow_Box(Word(box_x), Word(H() - LH() - dy_box), Word(box_x2), Word(H() - dy_bottom), Gray5,
                Gray4, Gray3);
     PromptNumber(text_x, int16_t(H() - LH() - dy_text), field_x2, Gray0, Gray2, Gray5, Gray0, prompt, value);
@@ -83,18 +91,20 @@ void width_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(1, 5, int16_t(ZoomW - 16), 1, 3, 3, int16_t(ZoomW - 18),
                                  "X-Size for Bitmap (mod 4) : ", EdWidth());
+    const bool refused = L != EdWidth() && L != NO_ENTRY && !SizeEntryFits(L);
     EdBitmap[0] = Byte(WidthFromEntry(L, EdWidth()));
     DrawBorder(Gray2);
-    ShowMessage(size_message());
+    ShowMessage(size_message(refused));
 }
 
 void height_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(8, 6, int16_t(ZoomW - 16), 2, 10, 4, int16_t(ZoomW - 20),
                                  "Y-Size for Bitmap : ", EdHeight());
+    const bool refused = L != EdHeight() && L != NO_ENTRY && !SizeEntryFits(L);
     EdBitmap[1] = Byte(HeightFromEntry(L, EdHeight()));
     DrawBorder(Gray2);
-    ShowMessage(size_message());
+    ShowMessage(size_message(refused));
 }
 
 // Waits until the mouse buttons are up, so that the click that chose a cell
@@ -177,7 +187,7 @@ void FillTool() {
     wait_release();
     switch (result) {
         case FillResult::done: ShowMessage(""); break;
-        case FillResult::stack_full: ShowMessage("Fill stopped: the area is too large for the fill stack."); break;
+        case FillResult::stack_full: ShowMessage("Fill stopped: the area is too large."); break;
         case FillResult::no_memory: ShowMessage("No memory for the fill stack."); break;
     }
     redraw_picture();
@@ -221,6 +231,9 @@ void PutArea() {
     Byte width = 0;
     if (ClipScreen(WorkA, width)) {
         BuildScreen();
+        // While a corner is chosen only the zoom window answers: the main
+        // buttons are shown greyed, as in every menu.
+        DisableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
         DefineMouseCursor(UPPER_LEFT_CURSOR, Gray5);
         ShowMessage("Insert: Select upper,left Corner.");
         int cx = 0, cy = 0;
@@ -266,7 +279,14 @@ void ModeTool() {
         AddToolsButtons();
         ShowMessage("Mode " + IntStr(m) + " (" + IntStr(mw) + "x" + IntStr(mh) + ") selected.");
     } else {
+        // With a large font the menu reaches the window's last row (below its
+        // last cell row, which DrawZoom does not clear) and below the window,
+        // over the title line and the message area: those are cleared, and
+        // DrawZoom repaints the window with its grid lines down to that row.
+        const bool below = menu.y2 >= ZoomH - 1;
+        if (below) box(0, Word(ZoomH - 1), Word(ZoomW - 1), H(), 0);
         DrawZoom();
+        if (below) DrawTitleLine();
     }
     Kill_Menu(menu);
 }

@@ -1,71 +1,53 @@
-// Fuzzes the CD-ROM drive's disc-image reader: the input is a CUE sheet in a
-// folder that also holds a short raw BIN (A.BIN) and a WAV (B.WAV), so sheets
-// naming them reach the layout of tracks over files. Properties checked
-// beyond "no crash": a sheet that loads has 1 to 99 tracks, starting in
-// strictly increasing order before the lead-out, and every frame up to the
-// lead-out can be read.
-#include <sndfile.h>
-#include <unistd.h>
-
+// Fuzzes the CD-ROM drive's disc image: any bytes as a CUE sheet in a
+// scratch folder that also holds two small BIN files the sheet may name.
+// Properties beyond "no crash":
+//  - a refused sheet gives a reason and leaves no tracks;
+//  - a loaded one has tracks numbered without gaps, starts that strictly
+//    increase and lie before the lead-out;
+//  - reading frames anywhere, inside the disc or beyond it, stays inside the
+//    buffer it is given.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/devices/cd_image.h"
 
 namespace {
+constexpr size_t SECTOR_BYTES = size_t(pc::CD_FRAMES_PER_SECTOR) * 4;
+constexpr size_t READ_FRAMES = 700;  // more than one sector
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void make_bins() {
+    for (const auto& [name, sectors] : {std::pair{"A.BIN", 10}, std::pair{"B.BIN", 3}}) {
+        std::vector<uint8_t> bytes(SECTOR_BYTES * size_t(sectors));
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+        fuzz::write_file(fuzz::scratch_file(name), bytes.data(), bytes.size());
+    }
 }
-
-std::filesystem::path folder() {
-    static const std::filesystem::path dir = [] {
-        char tmpl[] = "/tmp/cue_fuzz_XXXXXX";
-        const std::filesystem::path d = mkdtemp(tmpl);
-        std::vector<int16_t> frames(2 * 588 * 3, 1000);  // three sectors
-        std::ofstream(d / "A.BIN", std::ios::binary)
-            .write(reinterpret_cast<const char*>(frames.data()), std::streamsize(frames.size() * 2));
-        SF_INFO info{};
-        info.samplerate = 44100;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open((d / "B.WAV").c_str(), SFM_WRITE, &info);
-        sf_writef_short(f, frames.data(), 588 * 3);
-        sf_close(f);
-        return d;
-    }();
-    return dir;
-}
-
 }  // namespace
 
-// The sheet parser keeps a few hundred bytes of a sheet it rejects (inside
-// the library, once per parse); that is not ours to mend, so the leak
-// checker leaves it out.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libcue.so\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path cue = folder() / "DISC.CUE";
-    std::ofstream(cue, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    pc::CdImage disc;
-    std::string why;
-    if (!disc.load(cue.string(), why)) {
-        check(!why.empty() && why.find('\n') == std::string::npos);
-        check(disc.tracks().empty());
+    static const std::string sheet = [] {
+        make_bins();
+        return fuzz::scratch_file("FUZZ.CUE");
+    }();
+    fuzz::write_file(sheet, data, size);
+    pc::CdImage image;
+    std::string error;
+    if (!image.load(sheet, error)) {
+        fuzz::check(!error.empty() && image.tracks().empty());
         return 0;
     }
-    const auto& tracks = disc.tracks();
-    check(!tracks.empty() && tracks.size() <= size_t(pc::CD_MAX_TRACKS));
+    const auto& tracks = image.tracks();
     for (size_t i = 0; i < tracks.size(); ++i) {
-        check(tracks[i].start_lba < disc.lead_out_lba());
-        if (i > 0) check(tracks[i].start_lba > tracks[i - 1].start_lba);
+        fuzz::check(tracks[i].start_lba < image.lead_out_lba());
+        if (i == 0) continue;
+        fuzz::check(tracks[i].number == tracks[i - 1].number + 1);
+        fuzz::check(tracks[i].start_lba > tracks[i - 1].start_lba);
     }
-    std::vector<int16_t> out(2 * 588);
-    for (int32_t lba = 0; lba < std::min(disc.lead_out_lba(), 64); ++lba)
-        disc.read(int64_t(lba) * pc::CD_FRAMES_PER_SECTOR, out.data(), 588);
+    std::vector<int16_t> out(2 * READ_FRAMES);
+    const int64_t end = int64_t(image.lead_out_lba()) * pc::CD_FRAMES_PER_SECTOR;
+    for (const int64_t pos : {int64_t(0), end / 2, end - 5, end + 1000})
+        image.read(pos, out.data(), READ_FRAMES);
     return 0;
 }

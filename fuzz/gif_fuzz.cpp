@@ -6,10 +6,12 @@
 //    (plus the offsets, modulo 65536), at most one per image pixel, each at most once.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "X_Gif.h"
+#include "platform/host/host_headless.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 
@@ -27,12 +29,11 @@ constexpr int16_t XOFS = 7, YOFS = -3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static bool booted = false;
-    if (!booted) {
-        setenv("PLANOR_HOST", "headless", 0);
-        pc::inspect::reset_machine();
-        booted = true;
-    }
+    // A fresh machine and headless host for every input: the clock starts at
+    // 0, so the decoder's key checks never add up to the machine time after
+    // which a run without input is ended, and an input that fails fails alone.
+    pc::set_host(std::make_unique<pc::HeadlessHost>());
+    pc::inspect::reset_machine();
     const uint8_t writer = WRITERS[data[0] % sizeof WRITERS];
     // Pixels are told apart in a map of the image while it is small.
     constexpr size_t MAP_LIMIT = size_t(1) << 20;

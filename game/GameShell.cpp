@@ -111,8 +111,11 @@ void cheat_command(uint8_t ch) {
     }
 }
 
-// Waits until a key is waiting, without reading it.
+// Waits until a key is waiting, without reading it. The speaker is silenced
+// first: a shot's or an explosion's tone would otherwise sound for as long
+// as the screen waits (the next frame sets it again).
 void wait_for_key() {
+    SpeakerOff();
     while (!KeysPressed()) {
     }
 }
@@ -125,7 +128,9 @@ void read_key(uint8_t& ch, uint8_t& scan) {
 
 // The pause: PAUSE.RAW, then keys are read until one upper-cases to P
 // (the scan code of cursor down, the second byte of its key, is also P).
+// Silent meanwhile, also with the voice off.
 void pause_game() {
+    SpeakerOff();
     PlayVoice("PAUSE.RAW");
     while (std::toupper(GetKey()) != 'P') {
     }

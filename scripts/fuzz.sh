@@ -29,10 +29,12 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 # Runs one target; its summary lines go to build-fuzz/NAME.result.
 run_one() {
-  local t=$1 seeds=fuzz/corpus/${1%_fuzz} scratch status=ok
+  local t=$1 seeds=fuzz/corpus/${1%_fuzz} scratch status=ok lsan=$LSAN_OPTIONS
   scratch=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$scratch"/
-  if ! build-fuzz/bin/$t -max_total_time="$seconds" -print_final_stats=1 \
+  # A target that uses a library with leaks of its own names them in fuzz/NAME.supp.
+  [ -f "fuzz/${t%_fuzz}.supp" ] && lsan="suppressions=$PWD/fuzz/${t%_fuzz}.supp:print_suppressions=0"
+  if ! LSAN_OPTIONS=$lsan build-fuzz/bin/$t -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="build-fuzz/$t-" "$scratch" >build-fuzz/$t.log 2>&1; then
     status=FAILED
   fi

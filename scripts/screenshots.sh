@@ -32,7 +32,7 @@ shoot fontshow '' 'wait 45\nshot fontshow.png\nkey Space\n'
 shoot tutordemo '' 'wait 5\nkey d\nwait 30\nkey Space\nwait 30\nshot tutordemo.png\nkey Space\nwait 5\nkey Esc\n'
 shoot bmbench '' "wait 30\nshot bmbench.png\n$keys"
 shoot flipshow '' "wait 150\nshot flipshow.png\n$keys"
-shoot blixor97 '' 'wait 30\nkey Enter\nwait 160\nkey k\nwait 40\nkeydown Ctrl\nwait 131\nshot blixor97.png\nkeyup Ctrl\nwait 5\nkey Esc\nwait 60\nkey Enter\nwait 10\nkey Esc\n'
+shoot blixor97 '' 'wait 420\nkey Enter\nwait 280\nkey k\nwait 40\nkeydown Ctrl\nwait 131\nshot blixor97.png\nkeyup Ctrl\nwait 5\nkey Esc\nwait 200\nkey Enter\nwait 30\nkey Space\nwait 420\nkey Esc\n'
 cp "$root/tests/e2e/fixtures/pageconv_plasma150x90.gif" "$work/plasma.gif"
 shoot pageconv '' 'wait 10\nshot pageconv.png\nkey Space\n' 1 320 plasma
 # tavi: the plasma GIF loaded (L, G, the name), a colour picked in the strip.

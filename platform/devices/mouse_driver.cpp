@@ -45,6 +45,10 @@ struct Driver {
     uint16_t sensitivity[3] = {MOUSE_DEFAULT_SENSITIVITY, MOUSE_DEFAULT_SENSITIVITY, MOUSE_DEFAULT_SENSITIVITY};
 };
 Driver g_mouse;
+struct Port {
+    uint8_t type = MOUSE_TYPE_PS2, irq = MOUSE_IRQ;
+};
+Port g_port;  // set at install from PLANOR_MOUSE
 
 void clamp(Axis& a) { a.pos = std::clamp(a.pos, a.min, a.max); }
 
@@ -210,21 +214,41 @@ void int33(Regs& r) {
         break;
     case mouse_fn::INFO:
         r.bx = MOUSE_VERSION;
-        r.set_ch(MOUSE_TYPE_PS2);
-        r.set_cl(MOUSE_IRQ);
+        r.set_ch(g_port.type);
+        r.set_cl(g_port.irq);
         break;
     default:
         break;  // unknown functions leave the registers alone
     }
 }
 
-// PLANOR_MOUSE=none: a machine without the driver (any other value is refused).
-bool mouse_disabled() { return choice_setting("PLANOR_MOUSE", {"none"}, -1) == 0; }
+// The attachments PLANOR_MOUSE can name, after "none" (no driver at all).
+struct MousePort {
+    const char* name;
+    uint8_t type, irq;
+};
+constexpr MousePort MOUSE_PORTS[] = {
+    {"bus", MOUSE_TYPE_BUS, MOUSE_IRQ_BUS},
+    {"serial", MOUSE_TYPE_SERIAL, MOUSE_IRQ_SERIAL},
+    {"inport", MOUSE_TYPE_INPORT, MOUSE_IRQ_INPORT},
+    {"ps2", MOUSE_TYPE_PS2, MOUSE_IRQ},
+};
+constexpr int NO_MOUSE = 0;
+constexpr int DEFAULT_PORT = 4;  // ps2, counted after "none"
+
+// The choice of PLANOR_MOUSE: NO_MOUSE, or 1 + an index of MOUSE_PORTS.
+int mouse_choice() {
+    return choice_setting("PLANOR_MOUSE", {"none", MOUSE_PORTS[0].name, MOUSE_PORTS[1].name,
+                                           MOUSE_PORTS[2].name, MOUSE_PORTS[3].name},
+                          DEFAULT_PORT);
+}
 
 }  // namespace
 
 void mouse_driver_install() {
-    if (mouse_disabled()) return;  // int 33h stays 0000:0000
+    const int choice = mouse_choice();
+    if (choice == NO_MOUSE) return;  // int 33h stays 0000:0000
+    g_port = Port{MOUSE_PORTS[choice - 1].type, MOUSE_PORTS[choice - 1].irq};
     g_mouse = Driver{};
     reset_driver();
     set_vector(INT_MOUSE, register_handler(int33));

@@ -61,8 +61,16 @@ constexpr uint16_t MIDDLE_UP = 0x40;
 constexpr uint16_t MOUSE_PRESENT = 0xFFFF;  // AX after reset
 constexpr uint16_t MOUSE_BUTTONS = 3;
 constexpr uint16_t MOUSE_VERSION = 0x0814;  // 8.20
+// How the mouse is attached, as the information call (24h) reports it: the
+// type code in CH and the IRQ in CL. PLANOR_MOUSE picks one (default ps2).
+constexpr uint8_t MOUSE_TYPE_BUS = 1;
+constexpr uint8_t MOUSE_TYPE_SERIAL = 2;
+constexpr uint8_t MOUSE_TYPE_INPORT = 3;
 constexpr uint8_t MOUSE_TYPE_PS2 = 4;
-constexpr uint8_t MOUSE_IRQ = 12;
+constexpr uint8_t MOUSE_IRQ_BUS = 5;
+constexpr uint8_t MOUSE_IRQ_SERIAL = 4;  // the first serial port
+constexpr uint8_t MOUSE_IRQ_INPORT = 5;
+constexpr uint8_t MOUSE_IRQ = 12;        // the PS/2 port
 
 constexpr uint16_t MOUSE_DEFAULT_X_MAX = 639;
 constexpr uint16_t MOUSE_DEFAULT_Y_MAX = 199;

@@ -311,7 +311,6 @@ void discard_unfinished_files() {
     for (DosHandle h : unfinished) dos_discard(h);
 }
 
-
 DosError dos_read(DosHandle handle, void* buf, size_t count, size_t& got) {
     got = 0;
     OpenFile* f = find_file(handle);

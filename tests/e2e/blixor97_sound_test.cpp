@@ -1,9 +1,11 @@
 // blixor97 end to end with its sound written to PLANOR_AUDIO_OUT: the shot's
-// falling tone, the explosion sequence and the speech from the speaker; CD
+// falling tone, the explosion sequence and the speech from the speaker; help
+// and pause screens that wait in silence; CD
 // tracks from disc images made here, played, stepped and stopped with the
 // game's keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -90,6 +92,42 @@ TEST(Blixor97Sound, ShotToneExplosionSequenceAndSpeechAreInTheRecording) {
     const std::vector<uint8_t> phrase{std::istreambuf_iterator<char>(raw), {}};
     ASSERT_GT(phrase.size(), 10000u);
     EXPECT_GT(game_e2e::best_envelope_match(w.samples, phrase, 26100.0), 0.85);
+}
+
+// Voice off (so the pause says nothing), then a shot fired and at once the
+// help screen, 350 retraces; again a shot and at once the pause, 350 retraces.
+// Both screens wait for a key with the shot's tone switched off.
+constexpr int TO_GAME = 420 + 300, VOICE_OFF = 60, FIRE = 3, SCREEN = 350, BETWEEN = 60;
+const std::string FIRE_THEN_WAIT = "press left\nwait " + std::to_string(FIRE) + "\nrelease left\n";
+
+TEST(Blixor97Sound, HelpAndPauseWaitInSilenceThoughAShotWasFlying) {
+    GameRun run;
+    const std::string script = "wait 420\nkey Enter\nwait 300\nkey v\nwait " + std::to_string(VOICE_OFF) + "\n" +
+                               FIRE_THEN_WAIT + "key F1\nwait " + std::to_string(SCREEN) + "\nkey Space\nwait " +
+                               std::to_string(BETWEEN) + "\n" + FIRE_THEN_WAIT + "key p\nwait " +
+                               std::to_string(SCREEN) + "\nkey p\nwait 60\nkey Esc\n" +
+                               "wait 200\nkey Enter\nwait 30\nkey Space\nwait 600\nkey Esc\n";
+    const e2e::Outcome o = run.play(script, {"PLANOR_AUDIO_OUT=game.wav"});
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    pc::WavData w;
+    ASSERT_TRUE(pc::read_wav((run.dir() / "game.wav").string(), w));
+    // Script time in retraces (70 a second); each key adds a 50 ms hold, so
+    // the middle 3 s of each 5 s screen is judged.
+    const double retrace_s = 1.0 / 70.0;
+    const double help_s = (TO_GAME + VOICE_OFF + FIRE) * retrace_s;
+    const double pause_s = help_s + (SCREEN + BETWEEN + FIRE) * retrace_s;
+    for (const auto& [what, from_s] : {std::pair{"help", help_s}, std::pair{"pause", pause_s}}) {
+        const size_t from = size_t((from_s + 1.0) * w.rate_hz), to = size_t((from_s + 4.0) * w.rate_hz);
+        ASSERT_LT(to, w.samples.size()) << what;
+        const auto [lo, hi] = std::minmax_element(w.samples.begin() + long(from), w.samples.begin() + long(to));
+        EXPECT_LT(*hi - *lo, 2000) << what << " screen from " << from_s + 1.0 << " s";
+    }
+    // The first shot did sound: its tone is in the recording just before the help.
+    const std::vector<double> hz = window_hz(w.samples);
+    const size_t help_window = size_t(help_s * w.rate_hz) / WINDOW;
+    double heard = 0;
+    for (size_t i = help_window - 20; i < help_window + 20 && i < hz.size(); ++i) heard = std::max(heard, hz[i]);
+    EXPECT_GT(heard, 150.0) << "the shot's tone before the help screen";
 }
 
 // A disc of three tones; '.' plays CDTrack (2) first, then steps up, ','

@@ -1,11 +1,14 @@
 // blixor97 end to end, headless with input scripts: a whole game (steering,
 // firing, a cleared level, lives lost, the debug display in cheat mode, a
-// level warp, game over) checked in its screenshots; turbo mode's pace; and
-// the start-up failures (no mouse, no PALETTE.SCR, a damaged master file).
+// level warp, game over) checked in its screenshots; the ten wave types in
+// turn through level warps; turbo mode's pace; and
+// the failures (no mouse, no PALETTE.SCR, a damaged master file, a missing
+// phrase, a truncated master entry).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "e2e_pictures.h"
@@ -317,6 +320,69 @@ TEST_F(Blixor97, MissingShipRefusesTheGameWithAMessageAndReturnsToTheTitle) {
     for (int y = 12; y < 68; ++y)
         for (int x = 0; x < 320; ++x) name_pixels += title.loaded() && title.at(x, y) != 0;
     EXPECT_GT(name_pixels, 3000);
+}
+
+// Cheat mode and ten lives, then each of levels 1 to 9 watched for 900
+// retraces (a shot every 60: the bonus count and the refill come first, then
+// the wave flies in) and warped away with J. Lost lives shift the timing, so
+// the shots are judged as one sequence.
+constexpr int WARP_SHOTS = 15, WARP_SHOT_EVERY = 60;
+
+TEST_F(Blixor97, LevelWarpBringsTheTenWaveTypesInTurnEachWithItsOwnSprites) {
+    install();
+    std::string script = std::string(TITLE_TO_GAME) + "wait 160\nkey F10\nwait 70\nkey l\nwait 70\n";
+    // A J that falls into a refill is dropped and the levels come later
+    // than planned, so one more round of shots follows the last J.
+    const int warps = int(LEVEL_TYPES.size()) - 1, shots = (warps + 2) * WARP_SHOTS;
+    for (int i = 0; i < shots; ++i) {
+        script += "wait " + std::to_string(WARP_SHOT_EVERY) + "\nshot warp" + std::to_string(i) + ".png\n";
+        if (i % WARP_SHOTS == WARP_SHOTS - 1 && i / WARP_SHOTS < warps) script += "key j\n";
+    }
+    // Esc is dropped during a bonus count or a refill, so it comes four
+    // times: the game ends, the table closes, the title ends the program
+    // (one to spare; the program may end before the last).
+    const e2e::Outcome r = play(script + "wait 600\nkey Esc\nwait 300\nkey Esc\nwait 600\nkey Esc\nwait 600\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The types seen, a run of shots of one type counted once: any other
+    // order, or a type matched twice, means two types share a sprite.
+    std::vector<int> order;
+    for (int i = 0; i < shots; ++i) {
+        const int w = wave_shown(shot("warp" + std::to_string(i) + ".png"));
+        if (w >= 0 && (order.empty() || order.back() != w)) order.push_back(w);
+    }
+    std::vector<int> expected(LEVEL_TYPES.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = int(i);
+    EXPECT_EQ(order, expected);
+}
+
+// Files the game cannot do without once a game starts: each ends the program
+// with the run-time layer's I/O error report naming the file, exit code 2.
+TEST_F(Blixor97, MissingPhraseOrTruncatedMasterEntryEndsWithAnIoErrorNamingIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"LETSGO.RAW removed (voice is on at start)", [](const fs::path& d) { fs::remove(d / "LETSGO.RAW"); },
+         "I/O error on \"LETSGO.RAW\": file not found"},
+        {"BLIXOR97.DAT cut after its directory",
+         [](const fs::path& d) { fs::resize_file(d / "BLIXOR97.DAT", 2000); },
+         "(in BLIXOR97.DAT)\": the entry reaches past the end of the master file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::ScratchDir dir;
+        fs::copy_file(BIN / "PALETTE.SCR", dir.path() / "PALETTE.SCR");
+        fs::copy_file(BIN / "BLIXOR97.DAT", dir.path() / "BLIXOR97.DAT");
+        install_rest(dir.path());
+        c.damage(dir.path());
+        const e2e::Outcome r =
+            e2e::run("blixor97", dir.path(), {}, {e2e::script_env(dir.path(), std::string(TITLE_TO_GAME) + "wait 600\n")});
+        EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
 }
 
 }  // namespace

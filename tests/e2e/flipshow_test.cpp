@@ -4,6 +4,7 @@
 // the place the clip window allows.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -100,6 +101,45 @@ TEST_F(Flipshow, FromTheMasterFileTheBirdFliesLeftAlongTheStrip) {
     EXPECT_NEAR(xa, 180, 4);
     EXPECT_NEAR(xb, 180 - 2 * 66, 4);
     EXPECT_LT(xb, CLIP_LEFT);
+}
+
+// The shipped master with one more directory entry, for a file its end does
+// not hold: the directory grows by that entry and every offset moves with it.
+std::string with_entry_past_the_end(const std::string& master) {
+    auto le = [](const std::string& b, size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+        return v;
+    };
+    auto put = [](std::string& b, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b += char(v >> (8 * i));
+    };
+    const std::string extra = "LOST.PBM";
+    const uint32_t count = le(master, 0, 2);
+    const uint32_t grow = uint32_t(1 + extra.size() + 8);
+    std::string dir;
+    put(dir, count + 1, 2);
+    size_t at = 2;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t len = uint8_t(master[at]);
+        dir += master.substr(at, 1 + len);
+        put(dir, le(master, at + 1 + len, 4) + grow, 4);
+        put(dir, le(master, at + 5 + len, 4), 4);
+        at += 1 + len + 8;
+    }
+    dir += char(extra.size()) + extra;
+    put(dir, uint32_t(master.size()) + grow + 100, 4);  // 100 bytes past the end
+    put(dir, 64, 4);
+    return dir + master.substr(at);
+}
+
+TEST_F(Flipshow, AMasterWithOneEntryPastItsEndStillServesItsPictures) {
+    std::ofstream(dir_.path() / "flipshow.dat", std::ios::binary)
+        << with_entry_past_the_end(e2e::read_file(MASTER));
+    const e2e::Outcome r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, LOADING + CREDITS);
+    EXPECT_NE(frame_in("a.png").first, -1);
 }
 
 TEST_F(Flipshow, TheStripHasPerforationsAndNothingIsDrawnOutsideTheClipWindow) {

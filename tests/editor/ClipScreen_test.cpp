@@ -115,6 +115,32 @@ TEST_F(ClipScreenTest, EscHandsNothingBackAndArrowsStepThroughEntries) {
     EXPECT_EQ(ClipCurrent, 6);
 }
 
+// Whether the screen's message line shows exactly s.
+bool clip_shows(const std::string& s) {
+    const auto line = [] {
+        std::vector<uint8_t> v;
+        for (int y = GetMaxY - LineHeight() - 8; y < GetMaxY; ++y)
+            for (int x = 0; x < GetMaxX; ++x) v.push_back(widget_test::pixel(x, y));
+        return v;
+    };
+    const std::vector<uint8_t> shown = line();
+    ClipMessage(s);
+    return line() == shown;
+}
+
+TEST_F(ClipScreenTest, SaveOnAnEmptyClipboardSaysThereIsNoBitmap) {
+    bitmap_test::InScratchDir dir("tavi_clip_");
+    PushKeys("S\x1b");
+    ClipScreen(dest, width);
+    EXPECT_TRUE(fs::is_empty("."));
+    EXPECT_TRUE(clip_shows("No Bitmap on Clipboard."));
+    add_entries(1);
+    ClipCurrent = 3;
+    PushKeys("S\x1b");
+    ClipScreen(dest, width);
+    EXPECT_TRUE(clip_shows("No.2 have no Bitmap to save."));
+}
+
 TEST_F(ClipScreenTest, SaveWithoutEntryWritesNothingAndSaveWithOneWritesThePBM) {
     bitmap_test::InScratchDir dir("tavi_clip_");
     add_entries(2);

@@ -3,6 +3,11 @@
 // black, and the key that ended the help not reaching the caller.
 #include "HelpScreen.h"
 
+#include "HelpText.h"
+#include "Planor.h"
+#include "TaviShell.h"
+#include "X_Text.h"
+
 #include <array>
 #include <cstdint>
 
@@ -66,6 +71,37 @@ TEST_F(HelpScreenTest, AnimatesOneChannelOfTheTilesThroughTheDacAloneAndEatsTheK
             }
         }
     for (int i : {1, 100, 225, 255}) EXPECT_EQ(pc::inspect::dac(uint8_t(i)), (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
+// The help's own screen is 360 pixels wide: every description, drawn with
+// its one-pixel shadow, must end inside it, or it is cut. The descriptions
+// of a page share one column, but for a name too long for it.
+TEST_F(HelpScreenTest, EveryDescriptionFitsTheHelpScreenInItsPagesColumn) {
+    ASSERT_NE(x_set_mode(3, 416), 0xFFFF);
+    SelectFont();
+    constexpr int TEXT_X = 5, SHADOW = 1;
+    const int max_x = GetMaxX - SHADOW;
+    for (int page = 0; page < HELP_PAGES; ++page) {
+        const std::vector<std::string> lines = HelpPage(page);
+        const int column = HelpTextColumn(lines, TEXT_X, max_x);
+        int in_column = 0;
+        for (const std::string& line : lines) {
+            const HelpLineParts parts = SplitHelpLine(line);
+            ASSERT_FALSE(parts.text.empty()) << line;
+            EXPECT_EQ(parts.name + std::string(line.size() - parts.name.size() - parts.text.size(), ' ') + parts.text,
+                      line);
+            const int x = HelpTextX(parts, TEXT_X, column);
+            EXPECT_GT(x, TEXT_X + TextWidth(parts.name)) << "the name and its description apart: " << line;
+            EXPECT_LE(x + TextWidth(parts.text), max_x) << "page " << page << ": " << line;
+            in_column += x == column;
+        }
+        // Page 2 has two names too long for its column.
+        EXPECT_GE(in_column, int(lines.size()) - 2) << "page " << page;
+        if (page != 2) {
+            EXPECT_EQ(in_column, int(lines.size())) << "page " << page;
+        }
+    }
+    EXPECT_LE(TEXT_X + TextWidth(CenterPad(HelpTitle(), 350)), GetMaxX);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <fstream>
 
 #include "TaviKeys.h"
+#include "X_Box.h"
+#include "X_Text.h"
+#include "platform/machine.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -215,6 +218,83 @@ TEST_F(PalettePage, MenuColourButtonsTakeThePickedColourUnlessCancelled) {
     EXPECT_EQ(Gray3, 2);
     page(std::string("5") + ext(SCAN_RIGHT) + char(KEY_ESC));
     EXPECT_EQ(Gray5, 255) << "Esc keeps the colour";
+}
+
+// The page's note under the grid: Load, Save and Xload say what they did
+// there. The page is looked at while it is open, from a machine task that
+// then leaves it.
+class PalettePageNotes : public PalettePage {
+protected:
+    // Runs the keys on the page and tells whether the note area showed
+    // exactly the note then.
+    bool page_shows(const std::string& keys, const std::string& note) {
+        bool same = false;
+        const int look = pc::add_task(pc::now_ns() + 500'000'000, [&](int64_t) {
+            const int y0 = GetMaxY / 2 + LineHeight() + 10;
+            const auto area = [&] {
+                std::vector<uint8_t> v;
+                for (int y = y0; y < y0 + LineHeight() + 9; ++y)
+                    for (int x = 0; x < GetMaxX; ++x) v.push_back(editor_test::pixel(x, y));
+                return v;
+            };
+            const std::vector<uint8_t> shown = area();
+            box(0, Word(y0), GetMaxX, Word(GetMaxY - 3 * LineHeight()), 0);
+            OutTextShadow(5, int16_t(y0 + 7), Gray5, Gray3, note);
+            same = area() == shown;
+            PushKeys(std::string(2, char(KEY_ESC)));
+            return INT64_MAX;  // once
+        });
+        main_keys("PE" + keys);
+        pc::remove_task(look);
+        return same;
+    }
+};
+
+TEST_F(PalettePageNotes, LoadSaveAndXloadSayWhatTheyDidAndBadFilesKeepThePalette) {
+    const std::string name_field = std::string(20, char(KEY_BACKSPACE));
+    EXPECT_TRUE(page_shows("S" + name_field + "mine" + char(KEY_ENTER), "\"MINE.PAL\" saved."));
+    EXPECT_EQ(fs::file_size("MINE.PAL"), 774u);
+    EXPECT_TRUE(page_shows("L" + name_field + "mine" + char(KEY_ENTER), "\"MINE.PAL\" loaded."));
+    // A file shorter than a palette: the palette stays as it was.
+    const Palette768 before = EdPalette;
+    std::ofstream("SHORT.PAL", std::ios::binary) << "short";
+    EXPECT_TRUE(page_shows("L" + name_field + "short" + char(KEY_ENTER), "\"SHORT.PAL\" is too short: palette kept."));
+    EXPECT_EQ(EdPalette, before);
+    EXPECT_TRUE(page_shows("L" + name_field + "none" + char(KEY_ENTER), "\"NONE.PAL\" not found: default palette."));
+    std::ofstream("TINY.GIF", std::ios::binary) << std::string(500, 'x');
+    FileName = "TINY.GIF";
+    const Palette768 kept = EdPalette;
+    EXPECT_TRUE(page_shows(std::string("X") + char(KEY_ENTER) + char(KEY_ENTER), "No palette at 13 in \"TINY.GIF\"."));
+    EXPECT_EQ(EdPalette, kept);
+}
+
+class NarrowPalettePage : public PalettePage {
+protected:
+    Byte mode() const override { return 12; }  // 256 x 200
+};
+
+TEST_F(NarrowPalettePage, PromptPanelEndsOnTheScreen) {
+    constexpr uint8_t ESC_SCAN = 0x01;
+    uint8_t right_edge = 0;
+    const int look = pc::add_task(pc::now_ns() + 500'000'000, [&](int64_t) {
+        const int y0 = GetMaxY / 2 + LineHeight() + 10;
+        right_edge = editor_test::pixel(GetMaxX - 2, y0 + 8);
+        // The prompt reads the keyboard itself: Esc comes from the host, for
+        // the prompt, then the page, then the menu.
+        for (int i = 0; i < 3; ++i)
+            for (bool down : {true, false}) {
+                pc::HostEvent ev;
+                ev.type = pc::HostEvent::Type::Key;
+                ev.scancode = ESC_SCAN;
+                ev.pressed = down;
+                ev.ch = down ? char(KEY_ESC) : 0;
+                host_->push_event(ev, pc::now_ns() + (100 * i + (down ? 10 : 50)) * 1'000'000);
+            }
+        return INT64_MAX;
+    });
+    main_keys("PEL");
+    pc::remove_task(look);
+    EXPECT_EQ(right_edge, Gray3) << "the panel's dark right edge";
 }
 
 }  // namespace

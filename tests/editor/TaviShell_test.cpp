@@ -4,6 +4,14 @@
 // (left button one step and repeating while held, right button the border).
 #include "TaviShell.h"
 
+#include <array>
+#include <fstream>
+#include <vector>
+
+#include "ColourMenu.h"
+#include "PalEdit.h"
+#include "ToolsMenu.h"
+
 #include <gtest/gtest.h>
 
 #include "Planor.h"
@@ -64,32 +72,100 @@ TEST_P(EveryModeScreen, FontLabelsGeometryAndStartSizeFollowTheScreen) {
         Button_Rec rec;
         Get_Button(id, rec);
         EXPECT_GE(rec.x1, ZoomW) << id;
-        EXPECT_LE(rec.x2, GetMaxX) << id;
+        EXPECT_LT(rec.x2, GetMaxX) << id << ": its right edge on the screen";
         EXPECT_LT(rec.y2, ZoomH) << id;
     }
+    // No two buttons overlap (the pairs at one place answer different mouse
+    // buttons and count as one).
+    const ID_Typ shown[] = {2, 4, 6, 8, 10, 11, 12, 13, 14, 15};
+    for (ID_Typ a : shown)
+        for (ID_Typ b : shown) {
+            if (a >= b) continue;
+            Button_Rec ra, rb;
+            Get_Button(a, ra);
+            Get_Button(b, rb);
+            const bool apart = ra.x2 < rb.x1 || rb.x2 < ra.x1 || ra.y2 < rb.y1 || rb.y2 < ra.y1;
+            EXPECT_TRUE(apart) << label_of(a) << " and " << label_of(b);
+        }
+}
+
+// Whether the buttons first..last that exist lie in the tool area (right of
+// the zoom window, above its bottom, on the screen) and apart from each other.
+void expect_buttons_in_tool_area_and_apart(ID_Typ first, ID_Typ last, const char* menu) {
+    std::vector<Button_Rec> recs;
+    for (ID_Typ id = first; id <= last; ++id) {
+        Button_Rec rec;
+        Get_Button(id, rec);
+        if (!rec.label) continue;
+        EXPECT_GE(rec.x1, ZoomW) << menu << " " << *rec.label;
+        EXPECT_LT(rec.x2, GetMaxX) << menu << " " << *rec.label;
+        EXPECT_GE(rec.y1, TOOL_AREA_TOP) << menu << " " << *rec.label;
+        EXPECT_LT(rec.y2, ZoomH - 1) << menu << " " << *rec.label;
+        for (const Button_Rec& o : recs) {
+            const bool same_place = o.x1 == rec.x1 && o.y1 == rec.y1;  // one button, two mouse buttons
+            const bool apart = o.x2 < rec.x1 || rec.x2 < o.x1 || o.y2 < rec.y1 || rec.y2 < o.y1;
+            EXPECT_TRUE(same_place || apart) << menu << ": " << *o.label << " and " << *rec.label;
+        }
+        recs.push_back(rec);
+    }
+    EXPECT_FALSE(recs.empty()) << menu;
+}
+
+TEST_P(EveryModeScreen, ToolsAndColourMenuButtonsLieApartInTheToolArea) {
+    MenuEnter();
+    AddToolsButtons();
+    expect_buttons_in_tool_area_and_apart(MENU_FIRST_ID, MENU_LAST_ID, "tools menu");
+    MenuExit();
+    MenuEnter();
+    AddColourMenuButtons();
+    expect_buttons_in_tool_area_and_apart(MENU_FIRST_ID, MENU_LAST_ID, "colour menu");
+    MenuExit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryModeScreen,
                          ::testing::Values(ModeCase{0, 320, 200, 12, 241, 151, 40, 25},
                                            ModeCase{2, 360, 200, 12, 271, 151, 48, 25},
+                                           ModeCase{4, 376, 282, 16, 283, 212, 48, 35},
                                            ModeCase{8, 360, 480, 16, 271, 361, 48, 60},
                                            ModeCase{11, 376, 564, 16, 283, 424, 48, 70},
                                            ModeCase{12, 256, 200, 7, 193, 151, 32, 25}));
 
 class Shell : public EditorMachine {};
 
-TEST_F(Shell, MessageLineCutsTheTextToTheZoomWindowsWidth) {
+TEST_F(Shell, MessageLineCutsTheTextAndItsShadowToTheMessageArea) {
     const std::string longer(200, 'W');
     ShowMessage(longer);
     const int y = GetMaxY - LineHeight() - 3;
     int rightmost = -1;
     for (int x = 0; x < GetMaxX; ++x)
         for (int r = 0; r < LineHeight(); ++r)
-            if (pixel(x, y + r) == Gray5) rightmost = std::max(rightmost, x);
+            if (pixel(x, y + r) == Gray5 || pixel(x, y + r) == Gray2) rightmost = std::max(rightmost, x);
     EXPECT_GT(rightmost, ZoomW - 20);
-    EXPECT_LE(rightmost, ZoomW) << "nothing beyond the zoom window's width";
+    EXPECT_LE(rightmost, ZoomW - 2) << "nothing beyond the message area";
+    for (int r = 0; r < LineHeight(); ++r) EXPECT_EQ(pixel(ZoomW - 1, y + r), Gray1) << "the preview's frame";
     ShowMessage("");
     for (int x = 0; x < ZoomW - 1; x += 3) ASSERT_EQ(pixel(x, y + 2), 0) << x;
+}
+
+TEST_F(Shell, ADamagedPaletteFileAtStartGivesTheDefaultPaletteAndSaysSo) {
+    CloseEditor();
+    std::ofstream("TAVI.pal", std::ios::binary) << "short";
+    ASSERT_TRUE(OpenEditor(0, ""));
+    Palette768 def{};
+    DefaultPal(def);
+    EXPECT_EQ(EdPalette, def);
+    EXPECT_EQ(pc::inspect::dac(41), (std::array<uint8_t, 3>{def[3 * 41], def[3 * 41 + 1], def[3 * 41 + 2]}));
+    const auto message_area = [] {
+        std::vector<uint8_t> v;
+        for (int y = ZoomH + LineHeight() + 2; y < GetMaxY; ++y)
+            for (int x = 0; x < ZoomW - 1; ++x) v.push_back(pixel(x, y));
+        return v;
+    };
+    const std::vector<uint8_t> shown = message_area();
+    ShowMessage("\"TAVI.pal\" is too short: default palette.");
+    EXPECT_EQ(message_area(), shown);
+    ShowMessage("");
+    EXPECT_NE(message_area(), shown) << "a message was shown";
 }
 
 TEST_F(Shell, BeepSoundsOneHundredHertzOnTheSpeaker) {

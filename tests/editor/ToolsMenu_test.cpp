@@ -14,6 +14,7 @@
 #include "TaviShell.h"
 #include "X_Text.h"
 #include "editor_fixture.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -27,11 +28,23 @@ std::vector<uint8_t> message_area() {
     return v;
 }
 
-// Whether the message area shows exactly the message s.
+// Whether the message area shows exactly the message s, and all of it: a
+// message wider than the line would be cut.
 bool shows_message(const std::string& s) {
+    if (TextWidth(s) > ZoomW - 2) return false;
     const std::vector<uint8_t> now = message_area();
     ShowMessage(s);
     return message_area() == now;
+}
+
+// The pixels of the zoom window's last row (below its last cell row) and
+// below the window, left of the preview: the title line and the message
+// area, where menus and dialogs draw over.
+std::vector<uint8_t> below_zoom_window() {
+    std::vector<uint8_t> v;
+    for (int y = ZoomH - 1; y < GetMaxY; ++y)
+        for (int x = 0; x < ZoomW - 1; ++x) v.push_back(editor_test::pixel(x, y));
+    return v;
 }
 
 const std::string ESC(1, char(KEY_ESC));
@@ -45,9 +58,48 @@ TEST_F(ToolsMenuTest, WidthEntryFiveGivesEightAnd252IsRefused) {
     EXPECT_EQ(EdWidth(), 8);
     main_keys("TX" + BACKSPACE + "252" + ENTER + ESC);
     EXPECT_EQ(EdWidth(), 8);
-    EXPECT_TRUE(shows_message("Bitmap-Size is (8,25)"));
+    EXPECT_TRUE(shows_message("Refused (1-251): Bitmap-Size is (8,25)"));
     main_keys("TY" + BACKSPACE + "251" + ENTER + ESC);
     EXPECT_EQ(EdHeight(), 251);
+    EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
+    // Out of range: the size stays, and the message says the entry was refused.
+    for (const char* typed : {"-3", "300"}) {
+        main_keys("TY" + BACKSPACE + BACKSPACE + BACKSPACE + typed + ENTER + ESC);
+        EXPECT_EQ(EdHeight(), 251) << typed;
+        EXPECT_TRUE(shows_message("Refused (1-251): Bitmap-Size is (8,251)")) << typed;
+    }
+    // Enter on the proposed size, Esc, 0 or no number at all (too large for
+    // 32 bits) are no entry: the size stays and nothing is refused.
+    for (const std::string& keys : {ENTER, ESC, BACKSPACE + BACKSPACE + BACKSPACE + "0" + ENTER,
+                                   BACKSPACE + BACKSPACE + BACKSPACE + "99999999999" + ENTER}) {
+        main_keys("TY" + keys + ESC);
+        EXPECT_EQ(EdHeight(), 251);
+        EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
+    }
+}
+
+TEST_F(ToolsMenuTest, HeightPromptShowsNoOldMessageBesideItsPanel) {
+    ShowMessage("Bitmap on virtuell Pos:(0,0)");
+    int ink_left_of_panel = -1;
+    const int look = pc::add_task(pc::now_ns() + 500'000'000, [&](int64_t) {
+        ink_left_of_panel = 0;
+        for (int y = ZoomH + LineHeight() + 2; y < GetMaxY; ++y)
+            for (int x = 0; x < 8; ++x) ink_left_of_panel += editor_test::pixel(x, y) != 0;
+        // The prompt reads the keyboard: Esc from the host, then Esc for the menu.
+        for (int i = 0; i < 2; ++i)
+            for (bool down : {true, false}) {
+                pc::HostEvent ev;
+                ev.type = pc::HostEvent::Type::Key;
+                ev.scancode = 0x01;  // Esc
+                ev.pressed = down;
+                ev.ch = down ? char(KEY_ESC) : 0;
+                host_->push_event(ev, pc::now_ns() + (100 * i + (down ? 10 : 50)) * 1'000'000);
+            }
+        return INT64_MAX;  // once
+    });
+    main_keys("TY");
+    pc::remove_task(look);
+    EXPECT_EQ(ink_left_of_panel, 0) << "the panel starts at x = 8; the old message must be gone";
 }
 
 TEST_F(ToolsMenuTest, RotMinus90TurnsBy270And720IsNoAngle) {
@@ -68,7 +120,7 @@ TEST_F(ToolsMenuTest, FillOfTheLargestAreaStopsAtTheFullStackAndSaysSo) {
     EdBitmap[1] = ED_MAX_HEIGHT;
     CurColor = 9;
     main_keys("TF" + ENTER + ESC);
-    EXPECT_TRUE(shows_message("Fill stopped: the area is too large for the fill stack."));
+    EXPECT_TRUE(shows_message("Fill stopped: the area is too large."));
     int filled = 0;
     for (int x = 0; x < ED_SIDE; ++x)
         for (int y = 0; y < ED_SIDE; ++y) filled += EdPixel(x, y) == 9;
@@ -94,6 +146,17 @@ TEST_F(ToolsMenuTest, ModeEntryBSetsMode1WithItsMessageAndKeepsThePicture) {
     EXPECT_EQ(editor_test::pixel(3 * Zoom, 4 * Zoom), 7);  // the cell is drawn again
     main_keys("TM" + ESC + ESC);
     EXPECT_EQ(ScreenMode, 1);
+}
+
+TEST_F(ToolsMenuTest, CancelledModeMenuAndSoftDialogLeaveNothingBelowTheZoomWindow) {
+    main_keys("T" + ESC);
+    const std::vector<uint8_t> main_screen = below_zoom_window();
+    // In mode 0 the fourteen entries of the Mode menu reach below the window.
+    main_keys("TM" + ESC + ESC);
+    EXPECT_EQ(below_zoom_window(), main_screen) << "Mode menu";
+    main_keys("TS" + ESC + ESC);
+    EXPECT_EQ(below_zoom_window(), main_screen) << "Soft dialog";
+    EXPECT_EQ(editor_test::pixel(ZoomW - 1, GetMaxY - 1), Gray1) << "the preview's frame";
 }
 
 TEST_F(ToolsMenuTest, GetCancelledAtACornerOrWithAnEmptyNameSavesNothing) {

@@ -198,12 +198,24 @@ TEST_F(Buttons, AClickBesideEveryButtonCallsButtonMissed) {
 TEST_F(Buttons, ADisabledButtonNeverReportsAndEnableRestoresIt) {
     add(2, 30, 30, 0xC3, "Save");
     HideMouse();
+    std::vector<uint8_t> enabled;  // the button as drawn enabled
+    for (int y = 29; y <= 41; ++y)
+        for (int x = 29; x <= 65; ++x) enabled.push_back(pixel(x, y));
     Disable_Button(2);
     ShowMouse();
     EXPECT_EQ(get(2).disabled, 1);
-    // Greyed: no pixel of the button is in the label colour any more.
-    for (int y = 30; y <= 40; ++y)
-        for (int x = 30; x <= 64; ++x) ASSERT_NE(pixel(x, y), INK) << x << "," << y;
+    // Greyed: the label and its shadow both in the shadow colour, the panel
+    // as it was.
+    size_t i = 0, label = 0;
+    HideMouse();
+    for (int y = 29; y <= 41; ++y)
+        for (int x = 29; x <= 65; ++x, ++i) {
+            const bool was_label = enabled[i] == INK || enabled[i] == INK_SHADOW;
+            label += was_label;
+            ASSERT_EQ(pixel(x, y), was_label ? INK_SHADOW : enabled[i]) << x << "," << y;
+        }
+    ShowMouse();
+    EXPECT_GT(label, 20u);
 
     click(34, 34);
     EXPECT_EQ(Get_Pressed_Button(), 0);

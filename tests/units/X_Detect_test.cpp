@@ -46,17 +46,28 @@ TEST(DetectVideo, WithoutDisplayCombinationFallsBackToEgaThenEquipment) {
     }
 }
 
+// DOS reports the mouse vector as 0000:0000 while a driver that would answer
+// "installed" still sits behind int 33h: only the vector test can say no.
 TEST(DetectMouse, ZeroVectorAnswersFalseWithoutCallingTheDriver) {
     pc::reset_machine();
     int calls = 0;
-    const pc::FarPtr driver = pc::register_handler([&](pc::Regs& r) {
-        ++calls;
-        r.ax = 0xFFFF;
-    });
-    (void)driver;
-    pc::set_vector(0x33, pc::FarPtr{0, 0});
+    pc::set_vector(0x33, pc::register_handler([&](pc::Regs& r) {
+                       ++calls;
+                       if (r.ax == 0x0000) { r.ax = 0xFFFF; r.bx = 3; }
+                   }));
+    const pc::FarPtr dos = pc::get_vector(0x21);
+    pc::set_vector(0x21, pc::register_handler([dos](pc::Regs& r) {
+                       if (r.ax == 0x3533) {
+                           r.es = 0;
+                           r.bx = 0;
+                       } else {
+                           pc::call_far(dos, r);
+                       }
+                   }));
+    MouseButtons = 0;
     EXPECT_FALSE(DetectMouse());
     EXPECT_EQ(calls, 0);
+    EXPECT_EQ(MouseButtons, 0);
 }
 
 TEST(DetectMouse, DriverAnswersFillTheResults) {

@@ -163,3 +163,61 @@ TEST(MouseInBox, BoundsAreInclusiveAndSigned) {
     EXPECT_FALSE(InBox(6, 0, 10, 10));
     EXPECT_FALSE(InBox(0, -3, 10, 4));
 }
+
+namespace {
+constexpr int PAGE_ROWS = 200;
+
+// A different colour in every plane byte of rows 0..PAGE_ROWS-1 of the page
+// at base (never the cursor's colour), written without the units.
+uint8_t pattern(uint32_t offset, int plane) { return uint8_t((offset * 7 + plane * 61) % 250 + 1); }
+
+void paint_page(uint16_t base) {
+    for (int p = 0; p < 4; ++p) {
+        pc::outw(pc::SC_INDEX, uint16_t(pc::SC_MAP_MASK | ((1 << p) << 8)));
+        for (uint32_t off = base; off < base + uint32_t(PAGE_ROWS) * BytesPerLine; ++off)
+            pc::vga_write(uint16_t(off), pattern(off, p));
+    }
+    pc::outw(pc::SC_INDEX, pc::SC_MAP_MASK | 0x0F00);
+}
+
+// Plane bytes of the page at base that differ from its pattern.
+int spoiled(uint16_t base) {
+    int n = 0;
+    for (int p = 0; p < 4; ++p)
+        for (uint32_t off = base; off < base + uint32_t(PAGE_ROWS) * BytesPerLine; ++off)
+            n += pc::inspect::plane_byte(p, uint16_t(off)) != pattern(off, p);
+    return n;
+}
+}  // namespace
+
+// The latch copies carry all four planes of every byte: a background with a
+// different colour in each pixel comes back exactly.
+TEST_F(MouseCursor, HideAndMoveRestoreAManyColouredBackgroundExactly) {
+    paint_page(0);
+    event(driver, 2 * 21, 30);  // x 21: the cursor covers three byte columns
+    ShowMouse();
+    EXPECT_EQ(pixel(21, 30), CURSOR);
+    EXPECT_GT(spoiled(0), 0);
+    event(driver, 2 * 150, 100);
+    EXPECT_EQ(pixel(150, 100), CURSOR);
+    HideMouse();
+    EXPECT_EQ(spoiled(0), 0);
+}
+
+// The cursor is taken off the page it was drawn on, even after the program
+// switched the active page, and is drawn on the new one.
+TEST_F(MouseCursor, AfterAPageChangeTheCursorLeavesTheOldPageAndAppearsOnTheNew) {
+    const uint16_t page1 = uint16_t(PAGE_ROWS * BytesPerLine);
+    paint_page(0);
+    paint_page(page1);
+    event(driver, 2 * 20, 30);
+    ShowMouse();
+    ASSERT_EQ(pixel(20, 30), CURSOR);
+    x_set_activ_start_addr(0, PAGE_ROWS);
+    ASSERT_EQ(ScreenOfs, page1);
+    event(driver, 2 * 60, 40);
+    EXPECT_EQ(spoiled(0), 0) << "page 0 keeps a cursor or lost its background";
+    EXPECT_EQ(pixel(60, 40), CURSOR) << "no cursor on the new page";
+    HideMouse();
+    EXPECT_EQ(spoiled(page1), 0);
+}

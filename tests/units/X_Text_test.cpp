@@ -447,6 +447,26 @@ TEST_F(TextTest, InputStringLeavesTypedTextOnBackgroundWithoutCursor) {
     EXPECT_EQ(pixel(X1, Y + 9), 0);
 }
 
+// From the fourth character on a key redraws only the last character and the
+// cursor: every further key costs the same port writes, however long the text.
+TEST_F(TextTest, InputStringRedrawsOnlyTheTailOnceTheTextHasFourCharacters) {
+    auto writes_for = [&](const std::string& typed) {
+        std::string s;
+        PushKeys(typed + "\r");
+        inspect::log_ports(true);
+        inspect::clear_port_log();
+        InputString(X1, Y, X1 + 200, INK, BACK, s);
+        inspect::log_ports(false);
+        EXPECT_EQ(s, typed);
+        return inspect::port_log().size();
+    };
+    const size_t five = writes_for("abcde"), six = writes_for("abcdef"),
+                 seven = writes_for("abcdefg"), twelve = writes_for("abcdefghijkl");
+    ASSERT_GT(six, five);
+    EXPECT_EQ(seven - six, six - five);
+    EXPECT_EQ(twelve - seven, 5 * (six - five));
+}
+
 TEST_F(TextTest, InputStringEnterFirstLeavesTheSelectedTextShown) {
     std::string s = "ab";
     PushKeys("\r");

@@ -105,10 +105,9 @@ Byte source(int y, int b, int p) { return Byte(0x10 * (y + 1) + 4 * b + p); }
 
 class CopyBox : public Boxes, public ::testing::WithParamInterface<Word> {};
 
-TEST_P(CopyBox, CopiesTwoByteColumnsOfTwoRows) {
-    paint_source();
-    const auto before = snapshot();
-    x_copy_box(0, 0, 8, 2, GetParam(), 100);
+// The source's first two byte columns of rows 0 and 1 are at byte column 10
+// of rows 100 and 101, and nothing else changed since `before`.
+void expect_two_by_two_at_row_100(const std::vector<uint8_t>& before) {
     std::set<PlaneByte> want;
     for (int y = 0; y < 2; ++y)
         for (int b = 0; b < 2; ++b)
@@ -118,6 +117,13 @@ TEST_P(CopyBox, CopiesTwoByteColumnsOfTwoRows) {
                 EXPECT_EQ(inspect::plane_byte(p, off), source(y, b, p));
             }
     EXPECT_EQ(changed(before, snapshot()), want);
+}
+
+TEST_P(CopyBox, CopiesTwoByteColumnsOfTwoRows) {
+    paint_source();
+    const auto before = snapshot();
+    x_copy_box(0, 0, 8, 2, GetParam(), 100);
+    expect_two_by_two_at_row_100(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(DestinationX, CopyBox, ::testing::Values(Word(40), Word(41)));
@@ -130,15 +136,7 @@ TEST_F(Boxes, CopyBoxIgnoresTheActivePage) {
     ASSERT_EQ(ScreenOfs, 50 * 80);
     const auto before = snapshot();
     x_copy_box(0, 0, 8, 2, 40, 100);
-    std::set<PlaneByte> want;
-    for (int y = 0; y < 2; ++y)
-        for (int b = 0; b < 2; ++b)
-            for (int p = 0; p < 4; ++p) {
-                const Word off = Word((100 + y) * 80 + 10 + b);
-                want.insert({off, p});
-                EXPECT_EQ(inspect::plane_byte(p, off), source(y, b, p));
-            }
-    EXPECT_EQ(changed(before, snapshot()), want);
+    expect_two_by_two_at_row_100(before);
 }
 
 TEST_F(Boxes, CopyBoxMasksTheEdgesAndWritesOnlyTheDataPort) {

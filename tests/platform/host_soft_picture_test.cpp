@@ -74,13 +74,15 @@ TEST(SoftPicture, RedrawingFrameRowsTouchesOnlyTheWindowRowsTheyCover) {
     pic.layout(DisplaySize{4, 8}, PictureRect{0, 0, 4, 8}, 2, 4, ScaleMode::Integer);
     pic.draw_rows(rgb.data(), 0, 3);
     const std::vector<uint32_t> before(pic.pixels(), pic.pixels() + 32);
-    for (uint8_t& v : rgb) v = 255;  // every frame row changes; only row 2 is redrawn
-    const RowSpan span = pic.draw_rows(rgb.data(), 2, 2);
-    EXPECT_EQ(span.first, 4);
-    EXPECT_EQ(span.end, 6);
+    // Every frame row changes; only row 3, the last one drawn before (so a
+    // kept copy of its scaled line would be stale), is redrawn.
+    for (uint8_t& v : rgb) v = 255;
+    const RowSpan span = pic.draw_rows(rgb.data(), 3, 3);
+    EXPECT_EQ(span.first, 6);
+    EXPECT_EQ(span.end, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(pic.pixels()[y * 4 + x], y == 4 || y == 5 ? xrgb(255, 255, 255) : before[y * 4 + x])
+            EXPECT_EQ(pic.pixels()[y * 4 + x], y == 6 || y == 7 ? xrgb(255, 255, 255) : before[y * 4 + x])
                 << x << "," << y;
 }
 

@@ -7,17 +7,27 @@
 // "machine_us" the machine time one call costs (video-memory and port
 // cycles), which paces the window.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PicFiles.h"
 #include "TaviShell.h"
 #include "TaviState.h"
+#include "X_Gif.h"
 #include "X_Mouse.h"
 #include "ZoomView.h"
 #include "bench_ratio.h"
+#ifdef PLANOR_BENCH_GIFLIB
+#include "gif_reference.h"
+#endif
 #include "platform/observe.h"
 #include "platform/host/host_headless.h"
 #include "platform/host/script.h"
@@ -112,5 +122,49 @@ void BM_ScrollStep_Zoom4_Mode0(benchmark::State& state) {
     CloseEditor();
 }
 BENCHMARK(BM_ScrollStep_Zoom4_Mode0)->Unit(benchmark::kMicrosecond);
+
+#ifdef PLANOR_BENCH_GIFLIB
+// The editor's GIF load decodes through its own procedures into WorkA (with
+// the line counter on screen): pixel by pixel (GifPixel) and a piece of a row
+// at a time (GifRow, what the L command uses), each against giflib decoding
+// the same 250 x 250 picture of 256 colours.
+const bench::Bytes& editor_gif() {
+    static const bench::Bytes file = [] {
+        const std::string path = "/tmp/planor_tavi_bench_" + std::to_string(::getpid()) + ".gif";
+        const std::string cmd = "convert -size 250x250 -seed 7 plasma:fractal -colors 256 '" + path + "'";
+        bench::Bytes bytes;
+        if (std::system(cmd.c_str()) == 0) {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::remove(path.c_str());
+        return bytes;
+    }();
+    return file;
+}
+
+void editor_gif_load(benchmark::State& state, bool rows) {
+    const bench::Bytes& file = editor_gif();
+    if (file.empty()) {
+        state.SkipWithError("the picture could not be made (ImageMagick is needed)");
+        return;
+    }
+    constexpr uint8_t WRITER_PROC = 200, PALETTE_KEEP = 1;
+    open_editor(MODE_320X200, 1);
+    GifPixelProc = GifPixel;
+    GifRowProc = nullptr;
+    if (rows) GifRowProc = GifRow;
+    bench::Image theirs;
+    bench::run_against(
+        state, [&] { benchmark::DoNotOptimize(LoadGIFImage(file, 0, 0, WRITER_PROC, PALETTE_KEEP, 0, 0)); },
+        [&] { bench::reference_decode(file, theirs); });
+    GifRowProc = nullptr;
+    CloseEditor();
+}
+void BM_EditorGifPixelProc(benchmark::State& state) { editor_gif_load(state, false); }
+void BM_EditorGifRowProc(benchmark::State& state) { editor_gif_load(state, true); }
+BENCHMARK(BM_EditorGifPixelProc)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorGifRowProc)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace

@@ -135,8 +135,18 @@ std::string LoadGif() {
     const std::string counting = "Loading Gif  line :";
     GifPixelProc = GifPixel;
     ShowMessage(counting);
-    if (LoadGIF(FileName, 0, 0, GIF_WRITER_PROC, GIF_PAL_KEEP, 0, 0) < 0)
-        return "Not a valid Gif-File or interrupted with ESC.";
+    // The row procedure for this load only: others may hand the decoder
+    // their own pixel procedure later.
+    GifRowProc = GifRow;
+    int16_t result = 0;
+    try {
+        result = LoadGIF(FileName, 0, 0, GIF_WRITER_PROC, GIF_PAL_KEEP, 0, 0);
+    } catch (...) {
+        GifRowProc = nullptr;
+        throw;
+    }
+    GifRowProc = nullptr;
+    if (result < 0) return "Not a valid Gif-File or interrupted with ESC.";
     ShowMessage("Matching Palette");
     const std::vector<uint8_t> head = ReadWholeFile(FileName);
     if (head.size() < GIF_HEAD_BYTES) return "Not a valid Gif-File or interrupted with ESC.";
@@ -281,13 +291,42 @@ void LoadSaveDialog(bool Load) {
     EnableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
 }
 
-void GifPixel(uint16_t x, uint16_t y, uint8_t c) {
-    if (x <= PICTURE_MAX && y <= PICTURE_MAX) WorkA[size_t(x + y * WORK_STRIDE)] = c;
+namespace {
+
+// The line counter at the bottom shows y whenever a pixel of a new line comes.
+void ShowGifLine(uint16_t y) {
     if (y == g_gif_last_line) return;
     const int x0 = TextWidth("Loading Gif  line :") + 3, y0 = H() - LH() - 3;
     box(Word(x0), Word(y0), Word(x0 + GIF_COUNTER_W), Word(y0 + LH()), 0);
     OutText(int16_t(x0), int16_t(y0), Gray4, IntStr(y));
     g_gif_last_line = y;
+}
+
+// The pixels of px[0 .. n) whose x (counting from x0 modulo 65536) is inside
+// the picture, into row y of WorkA.
+void StoreGifRun(uint16_t x0, uint16_t y, const uint8_t* px, size_t n) {
+    constexpr size_t X_RANGE = size_t(UINT16_MAX) + 1;
+    const size_t row = size_t(y) * WORK_STRIDE;
+    // The part before x wraps, then the part after it (which starts at x = 0).
+    if (x0 <= PICTURE_MAX) {
+        const size_t k = std::min(n, size_t(PICTURE_MAX + 1 - x0));
+        std::copy_n(px, k, &WorkA[row + x0]);
+    }
+    const size_t to_wrap = X_RANGE - x0;
+    if (n > to_wrap) StoreGifRun(0, y, px + to_wrap, n - to_wrap);
+}
+
+}  // namespace
+
+void GifPixel(uint16_t x, uint16_t y, uint8_t c) {
+    if (x <= PICTURE_MAX && y <= PICTURE_MAX) WorkA[size_t(x + y * WORK_STRIDE)] = c;
+    ShowGifLine(y);
+}
+
+void GifRow(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n) {
+    if (n == 0) return;
+    if (y <= PICTURE_MAX) StoreGifRun(x, y, pixels, n);
+    ShowGifLine(y);
 }
 
 void ListFiles() {

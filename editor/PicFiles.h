@@ -15,6 +15,7 @@
 //    the old one, so a failed save keeps the old file; disk errors end in
 //    the run-time error report.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ void LoadSaveDialog(bool Load);
 std::string RunPicturePath(PicFormat f, bool Load);
 // The GIF decoder's pixel procedure: pixel (x, y) into WorkA.
 void GifPixel(uint16_t x, uint16_t y, uint8_t c);
+// The same for a piece of a row (n pixels from x, x counting modulo 65536):
+// the decoder's row procedure, with the same stores and line counter.
+void GifRow(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n);
 // The whole named file through the file layer (the master file first);
 // empty when it is missing, empty or cannot be opened.
 std::vector<uint8_t> ReadWholeFile(const std::string& name);

@@ -204,6 +204,8 @@ struct RowLayout {
         uint8_t pass, plane;
         int16_t index;  // source byte of the pass
         int16_t word;   // relative to pass 0's offset
+        bool last;      // the last edge byte of its word
+        const uint8_t* at;  // the source byte on row 0
     };
     int32_t rel[PLANE_PASSES] = {};
     int32_t first = 0, end = 0;  // words written: [first, end)
@@ -238,8 +240,10 @@ RowLayout row_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)
             const int32_t i = word - l.rel[k];
             if (i < 0 || i >= passes[k].count) continue;
             if (l.edge_count == RowLayout::MAX_EDGES) return l;
-            l.edges[l.edge_count++] = {uint8_t(k), uint8_t(plane[k]), int16_t(i), int16_t(word)};
+            l.edges[l.edge_count++] = {uint8_t(k), uint8_t(plane[k]), int16_t(i), int16_t(word), false,
+                                       passes[k].src + i};
         }
+        if (l.edge_count > 0 && l.edges[l.edge_count - 1].word == word) l.edges[l.edge_count - 1].last = true;
     }
     l.usable = true;
     return l;
@@ -249,23 +253,27 @@ RowLayout row_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)
 // and the row does not wrap.
 template <bool SkipZero>
 uint32_t put_row_laid_out(VgaState& v, const RowLayout& l, const int (&plane)[PLANES],
-                          const uint8_t* const (&src)[PLANES], uint32_t base) {
+                          const uint8_t* const (&src)[PLANES], uint32_t base, size_t src_row) {
     // The ragged ends: the bytes of one word are merged in a register and
     // stored once (byte after byte, each load would wait for the last store).
     uint32_t written = 0;
-    for (int e = 0; e < l.edge_count;) {
-        const int16_t word = l.edges[e].word;
-        uint32_t& w = v.mem[base + uint32_t(word)];
-        uint32_t merged = w;
-        for (; e < l.edge_count && l.edges[e].word == word; ++e) {
-            const RowLayout::Edge& edge = l.edges[e];
-            const uint32_t b = src[edge.pass][edge.index];
-            if (SkipZero && b == 0) continue;
+    uint32_t merged = 0;
+    bool open = false;
+    for (int e = 0; e < l.edge_count; ++e) {
+        const RowLayout::Edge& edge = l.edges[e];
+        uint32_t& w = v.mem[base + uint32_t(edge.word)];
+        if (!open) merged = w;
+        open = true;
+        const uint32_t b = edge.at[src_row];
+        if (!SkipZero || b != 0) {
             const unsigned shift = 8 * edge.plane;
             merged = (merged & ~(0xFFu << shift)) | (b << shift);
             ++written;
         }
-        w = merged;
+        if (edge.last) {
+            w = merged;
+            open = false;
+        }
     }
     if (l.lo >= l.hi) return written;
     const uint8_t* by_plane[PLANES];
@@ -452,7 +460,7 @@ void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint
             for (int k = 0; k < PLANE_PASSES; ++k) src[k] = passes[k].src + size_t(r) * src_stride;
             const int32_t base = uint16_t(passes[0].dst + r * dst_stride);
             if (layout.usable && base + layout.first >= 0 && base + layout.end <= int32_t(VGA_PLANE_BYTES)) {
-                written += put_row_laid_out<SkipZero>(v, layout, plane, src, uint32_t(base));
+                written += put_row_laid_out<SkipZero>(v, layout, plane, src, uint32_t(base), size_t(r) * src_stride);
                 continue;
             }
             for (int k = 0; k < PLANE_PASSES; ++k) {

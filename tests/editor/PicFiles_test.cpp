@@ -14,6 +14,9 @@
 #include "Planor.h"
 #include "TaviKeys.h"
 #include "X_Bitmap.h"
+#include "X_Gif.h"
+#include "platform/observe.h"
+#include "TaviState.h"
 #include "editor_fixture.h"
 #include "file_size_limit.h"
 
@@ -220,6 +223,54 @@ TEST_F(PictureFiles, GifAndPcxFromElsewhereLoadWithTheNearestColours) {
     FileName = "IN.PCX";
     EXPECT_EQ(RunPicturePath(PicFormat::Pcx, true), "\"IN.PCX\" loaded.");
     expect_remapped(read_file("PCX.RGB"), 45, 30);
+}
+
+// The screen's video memory, all four planes.
+Bytes video_memory() {
+    constexpr int PLANES = 4;
+    constexpr uint32_t OFFSETS = 0x10000;
+    Bytes v;
+    v.reserve(PLANES * OFFSETS);
+    for (int p = 0; p < PLANES; ++p)
+        for (uint32_t o = 0; o < OFFSETS; ++o) v.push_back(pc::inspect::plane_byte(p, uint16_t(o)));
+    return v;
+}
+
+// Row pieces of random lengths, some past the picture's right edge or below
+// its last row, some crossing x = 65535: the row procedure leaves WorkA and
+// the line counter on the screen as the pixel procedure does pixel by pixel.
+TEST_F(PictureFiles, GifRowStoresAndCountsLinesAsGifPixelDoes) {
+    struct Piece { uint16_t x, y; Bytes px; };
+    std::srand(12);
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 300; ++i) {
+        Piece p{uint16_t(std::rand() % 300), uint16_t(std::rand() % 260), Bytes(size_t(1 + std::rand() % 120))};
+        if (i % 10 == 0) p.x = uint16_t(0xFFFF - std::rand() % 40);
+        for (auto& c : p.px) c = uint8_t(std::rand());
+        pieces.push_back(p);
+    }
+    auto run_with = [&](bool rows) {
+        std::fill(WorkA.begin(), WorkA.end(), uint8_t(0));
+        for (const Piece& p : pieces) {
+            if (rows) GifRow(p.x, p.y, p.px.data(), p.px.size());
+            else
+                for (size_t k = 0; k < p.px.size(); ++k) GifPixel(uint16_t(p.x + k), p.y, p.px[k]);
+        }
+        return std::make_pair(WorkA, video_memory());
+    };
+    const auto by_pixel = run_with(false);
+    const auto by_row = run_with(true);
+    EXPECT_TRUE(by_row.first == by_pixel.first) << "WorkA differs";
+    EXPECT_TRUE(by_row.second == by_pixel.second) << "the screen (line counter) differs";
+}
+
+// The editor hands the decoder its row procedure for its own load only.
+TEST_F(PictureFiles, GifLoadLeavesNoRowProcedureBehind) {
+    if (!have_convert()) GTEST_SKIP() << "convert (ImageMagick) not installed";
+    ASSERT_TRUE(run("convert -size 20x10 plasma:fractal -seed 4 -colors 50 IN.GIF"));
+    FileName = "IN.GIF";
+    EXPECT_EQ(RunPicturePath(PicFormat::Gif, true), "\"IN.GIF\" loaded.");
+    EXPECT_FALSE(GifRowProc);
 }
 
 TEST_F(PictureFiles, A320By200PcxGivesA252By200WorkingArea) {

@@ -27,6 +27,7 @@
 #include "platform/host/host_sdl_clock.h"
 #include "platform/host/png_writer.h"
 #include "platform/host/settings.h"
+#include "platform/host/soft_picture.h"
 
 namespace pc {
 
@@ -135,6 +136,11 @@ private:
     DisplaySize asked_{};        // the size the host last gave the window
     bool user_sized_ = false;    // the user resized the window: keep that size
     SDL_Texture* sharp_ = nullptr;  // sharp scaling's whole-factor step
+    // Software drawing: no renderer; the picture is scaled on the CPU and
+    // only the window rows that changed are shown (soft_picture.h).
+    bool soft_ = false;
+    SoftPicture soft_picture_;
+    DisplaySize soft_window_{};  // the window size soft_picture_ was laid out for
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
@@ -148,6 +154,9 @@ private:
     SDL_Rect picture_rect() const;
     SDL_Texture* sharp_texture(int w, int h);
     void draw();
+    void make_renderer();
+    void soft_show(int first, int last);
+    DisplaySize output_size() const;
     void pump();
     void translate(const SDL_Event& e, const SDL_Event* next, bool& used_next);
     void key_event(const SDL_KeyboardEvent& k, const SDL_Event* next, bool& used_next);
@@ -244,10 +253,8 @@ void SdlHost::open(const std::string& title) {
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, asked_.w, asked_.h,
                                flags);
-    // No vsync: presenting must never hold the machine's clock back.
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    if (window_) make_renderer();
+    if (!renderer_ && !soft_) {
         host_say("cannot open a window: " + std::string(SDL_GetError()));
         std::exit(EXIT_NO_DISPLAY);
     }
@@ -257,11 +264,50 @@ void SdlHost::open(const std::string& title) {
     draw();
 }
 
+// Whether a renderer draws on the CPU: SDL's own software renderer, or GL
+// whose driver is a software rasteriser.
+bool software_renderer(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get ? reinterpret_cast<const char*>(get(GL_RENDERER_NAME)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+// A renderer for the window, unless it would draw on the CPU: then the
+// window's own surface is drawn into instead (soft_), which lets a frame
+// that changed a few rows cost a few rows.
+void SdlHost::make_renderer() {
+    // No vsync: presenting must never hold the machine's clock back.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ || !software_renderer(renderer_)) return;
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // The surface itself, not one more texture behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    soft_ = SDL_GetWindowSurface(window_) != nullptr;
+    if (!soft_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// The window's drawable size in pixels.
+DisplaySize SdlHost::output_size() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return DisplaySize{w, h};
+}
+
 // Where the picture goes in the window's output (see window_fit.h).
 SDL_Rect SdlHost::picture_rect() const {
-    int ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
-    const PictureRect r = picture_rect_for(frame_.width, frame_.height, DisplaySize{ww, wh}, scale_mode_);
+    const PictureRect r = picture_rect_for(frame_.width, frame_.height, output_size(), scale_mode_);
     return SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
@@ -292,8 +338,42 @@ SDL_Texture* SdlHost::sharp_texture(int w, int h) {
     return sharp_;
 }
 
+// Frame rows [first, last] into the window's surface, and those window rows
+// shown; a new window size or frame size lays the picture out again and
+// shows all of it.
+void SdlHost::soft_show(int first, int last) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
+    if (!surface || frame_.width <= 0) return;
+    const DisplaySize win{surface->w, surface->h};
+    if (win.w != soft_window_.w || win.h != soft_window_.h || soft_picture_.width() != win.w) {
+        const SDL_Rect r = picture_rect();
+        soft_picture_.layout(win, PictureRect{r.x, r.y, r.w, r.h}, frame_.width, frame_.height, scale_mode_);
+        soft_window_ = win;
+        first = 0;
+        last = frame_.height - 1;
+    }
+    const RowSpan rows = soft_picture_.draw_rows(frame_.rgb.data(), first, last);
+    const bool whole = first == 0 && last == frame_.height - 1;
+    const int y0 = whole ? 0 : rows.first, y1 = whole ? win.h : rows.end;
+    if (y0 >= y1) return;
+    const int pitch = win.w * int(sizeof(uint32_t));
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    SDL_ConvertPixels(win.w, y1 - y0, SDL_PIXELFORMAT_RGB888, soft_picture_.pixels() + size_t(y0) * size_t(win.w),
+                      pitch, surface->format->format, static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch,
+                      surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect shown{0, y0, win.w, y1 - y0};
+    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+}
+
 void SdlHost::draw() {
-    if (!renderer_ || display_lost_) return;
+    if (display_lost_) return;
+    if (soft_) {
+        soft_window_ = {};  // lay out again: the window or the frame may be new
+        soft_show(0, frame_.height - 1);
+        return;
+    }
+    if (!renderer_) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
     if (texture_) {
@@ -314,7 +394,7 @@ void SdlHost::draw() {
 }
 
 void SdlHost::present(const Frame& f) {
-    if (!renderer_ || f.width <= 0 || f.height <= 0 ||
+    if ((!renderer_ && !soft_) || f.width <= 0 || f.height <= 0 ||
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
     // The machine hands over a frame only when its picture changed; only the
@@ -322,7 +402,7 @@ void SdlHost::present(const Frame& f) {
     const bool resized = f.width != frame_.width || f.height != frame_.height;
     const size_t pitch = size_t(f.width) * BYTES_PER_RGB;
     int first = 0, last = f.height - 1;
-    if (!resized && texture_) {
+    if (!resized && (texture_ || soft_)) {
         while (first <= last && std::memcmp(&f.rgb[first * pitch], &frame_.rgb[first * pitch], pitch) == 0) ++first;
         while (last >= first && std::memcmp(&f.rgb[last * pitch], &frame_.rgb[last * pitch], pitch) == 0) --last;
         if (first > last) return;  // nothing the window shows differs
@@ -331,11 +411,19 @@ void SdlHost::present(const Frame& f) {
                     size_t(last - first + 1) * f.width);
     } else {
         frame_ = f;
+        fit_window();
+        if (soft_) {
+            draw();
+            return;
+        }
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.width,
                                      f.height);
         if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        fit_window();
+    }
+    if (soft_) {
+        soft_show(first, last);
+        return;
     }
     if (!texture_) return;
     const SDL_Rect rows{0, first, f.width, last - first + 1};
@@ -537,11 +625,12 @@ void SdlHost::mouse_motion(const SDL_MouseMotionEvent& m) {
         push(ev);
         return;
     }
-    if (!renderer_ || frame_.width <= 0) return;
+    if ((!renderer_ && !soft_) || frame_.width <= 0) return;
     // Window pixels to frame pixels through the picture's rectangle.
-    int ww = 0, wh = 0, ow = 0, oh = 0;
+    int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const DisplaySize out = output_size();
+    const int ow = out.w, oh = out.h;
     const double px = ww > 0 ? double(m.x) * ow / ww : m.x;
     const double py = wh > 0 ? double(m.y) * oh / wh : m.y;
     const SDL_Rect r = picture_rect();

@@ -4,7 +4,11 @@
 // made for (320 x 200 fills a 4:3 area), scaled sharp or by whole factors
 // (PLANOR_SCALE_MODE, see platform/host/window_fit.h). The window fills a
 // good part of the desktop, or is PLANOR_SCALE times the 4:3 size, and
-// follows the mode's size until the user resizes it. Full screen with
+// follows the mode's size until the user resizes it. When the renderer would
+// draw on the CPU anyway (SDL's software renderer, or GL on a software
+// rasteriser) the picture is scaled on the CPU into the window's own surface
+// with the same look, and only the window rows a new frame changed are
+// redrawn and shown (platform/host/soft_picture.h). Full screen with
 // PLANOR_FULLSCREEN=1 or Alt+Enter. F12 or PrintScreen saves the raw frame.
 //
 // Display lost: when the X server goes away the run ends at once with one

@@ -67,6 +67,21 @@ void PacedClock::idle_wait() {
     skip_next_gap_ = true;
 }
 
+void PacedClock::idle_poll() {
+    if (skip_next_gap_) {
+        skip_next_gap_ = false;
+        restart_streak();
+        return;
+    }
+    if (++streak_polls_ < IDLE_CHECK_POLLS) return;
+    if (streak_is_idle(real_.now_ns())) {
+        idle_wait();
+    } else {
+        idle_ = false;  // real work between the polls
+        restart_streak();
+    }
+}
+
 void PacedClock::spend(int64_t ns) {
     catch_up();
     clock_ += ns;
@@ -77,18 +92,11 @@ void PacedClock::spend(int64_t ns) {
         restart_streak();
     }
     if (idle_) {
-        if (skip_next_gap_) {
-            skip_next_gap_ = false;
-            restart_streak();
-            return;
-        }
-        if (++streak_polls_ < IDLE_CHECK_POLLS) return;
-        if (streak_is_idle(real_.now_ns())) {
-            idle_wait();
-        } else {
-            idle_ = false;  // real work between the polls
-            restart_streak();
-        }
+        idle_poll();
+        // An idle wait may have nothing to sleep to (a task overdue while a
+        // handler polls inside an interrupt); the clock still must not run
+        // ahead, or a long catch-up sleep later keeps input waiting.
+        pace();
         return;
     }
     ++streak_polls_;

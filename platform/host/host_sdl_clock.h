@@ -82,6 +82,7 @@ private:
     void restart_streak();
     bool streak_is_idle(int64_t real_now) const;
     void idle_wait();
+    void idle_poll();
     void pace();
     bool sleep_real(int64_t until_ns, bool wake_on_input);
 };

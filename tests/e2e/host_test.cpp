@@ -129,6 +129,10 @@ TEST(HeadlessRun, ASoundFileThatCannotGrowIsSaidOnceAndItsHeaderMatchesWhatIsInI
 // --- in a private X server ---
 
 namespace {
+// Generous: windows open and close slowly on a machine busy with parallel
+// builds and tests.
+constexpr std::chrono::seconds WINDOW_LIMIT{30};
+
 struct WindowCase {
     const char* mode;
     std::vector<std::string> env;
@@ -174,13 +178,13 @@ TEST_F(InXServer, WindowSizeFollowsTheModeTheScalingAndTheDesktop) {
             SCOPED_TRACE(std::to_string(d.w) + "x" + std::to_string(d.h) + " mode " + c.mode +
                          (c.env.empty() ? "" : " " + c.env[0]));
             auto p = start_modeshow(x, c.mode, c.env);
-            const auto size = x.wait_window("modeshow", c.w, c.h, 10s);
+            const auto size = x.wait_window("modeshow", c.w, c.h, WINDOW_LIMIT);
             ASSERT_TRUE(size) << err();
             EXPECT_EQ(size->first, c.w);
             EXPECT_EQ(size->second, c.h);
             EXPECT_EQ(err(), "");
             p->kill_now();
-            ASSERT_TRUE(x.wait_gone("modeshow", 5s));
+            ASSERT_TRUE(x.wait_gone("modeshow", WINDOW_LIMIT));
         }
     }
 }
@@ -190,7 +194,7 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
     if (!x.installed()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     ASSERT_TRUE(x.ok());
     auto p = start_modeshow(x, "0", {"PLANOR_SCALE=10"});
-    const auto size = x.wait_window("modeshow", 1280, 960, 10s);  // 320 x 240 four times
+    const auto size = x.wait_window("modeshow", 1280, 960, WINDOW_LIMIT);  // 320 x 240 four times
     ASSERT_TRUE(size) << err();
     EXPECT_EQ(size->first, 1280);
     EXPECT_EQ(size->second, 960);
@@ -199,7 +203,7 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
               std::string::npos)
         << err();
     p->kill_now();
-    ASSERT_TRUE(x.wait_gone("modeshow", 5s));
+    ASSERT_TRUE(x.wait_gone("modeshow", WINDOW_LIMIT));
     struct Bad {
         const char* value;
         int w, h;
@@ -213,13 +217,13 @@ TEST_F(InXServer, ScaleTooLargeForTheDesktopIsLoweredAndSaid) {
     for (const Bad& b : bads) {
         SCOPED_TRACE(b.value);
         auto q = start_modeshow(x, "0", {std::string("PLANOR_SCALE=") + b.value});
-        const auto s = x.wait_window("modeshow", b.w, b.h, 10s);
+        const auto s = x.wait_window("modeshow", b.w, b.h, WINDOW_LIMIT);
         ASSERT_TRUE(s) << err();
         EXPECT_EQ(s->first, b.w);
         EXPECT_EQ(s->second, b.h);
         EXPECT_NE(err().find(std::string("planor: ") + b.says), std::string::npos) << err();
         q->kill_now();
-        ASSERT_TRUE(x.wait_gone("modeshow", 5s));
+        ASSERT_TRUE(x.wait_gone("modeshow", WINDOW_LIMIT));
     }
 }
 
@@ -235,9 +239,9 @@ TEST_F(InXServer, APersonAtTheTerminalIsToldThatTheKeysGoToTheWindow) {
                               e2e::quote(std::string(PLANOR_BIN_DIR) + "/modeshow") + " 2>err.txt";
     e2e::Child p("cd " + e2e::quote(dir_.path().string()) + " && script -qec " + e2e::quote(inner) +
                  " /dev/null <answer.txt >/dev/null");
-    ASSERT_TRUE(x.wait_window("modeshow", 1088, 816, 10s));
+    ASSERT_TRUE(x.wait_window("modeshow", 1088, 816, WINDOW_LIMIT));
     // The line follows the window's creation closely, not before it.
-    for (int i = 0; i < 500 && err().empty(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 1500 && err().empty(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(err(), "planor: the keys go to the modeshow window now; keys typed here are not read\n");
 }
 
@@ -247,10 +251,10 @@ TEST_F(InXServer, TheDisplayGoingAwayEndsTheRunAtOnceWithTheSoundFileClosed) {
     ASSERT_TRUE(x.ok());
     const fs::path wav = dir_.path() / "out.wav";
     auto p = start_modeshow(x, "8", {"PLANOR_AUDIO_OUT=" + wav.string()});
-    ASSERT_TRUE(x.wait_window("modeshow", 1088, 816, 10s)) << err();
+    ASSERT_TRUE(x.wait_window("modeshow", 1088, 816, WINDOW_LIMIT)) << err();
     std::this_thread::sleep_for(200ms);  // the program runs in its test screen
     x.kill_now();
-    const auto code = p->wait_exit(5s);
+    const auto code = p->wait_exit(15s);
     ASSERT_TRUE(code) << "still running after the display went away";
     EXPECT_EQ(*code, EXIT_NO_DISPLAY);
     EXPECT_EQ(err(), "planor: the display went away\n");

@@ -71,29 +71,42 @@ private:
     pid_t pid_ = -1;
 };
 
+// Limits generous enough for a machine busy with parallel builds and tests.
+constexpr std::chrono::seconds SERVER_START_LIMIT{30};
+
 class XServer {
 public:
     // Starts Xvfb with one screen of w x h; ok() tells whether it came up.
     XServer(int w, int h) {
         installed_ = !command_output("command -v Xvfb").empty() && !command_output("command -v xwininfo").empty();
         if (!installed_) return;
-        // A display number of our own: the test's process id keeps parallel
-        // tests apart; a number whose lock file exists is taken.
-        number_ = 100 + getpid() % 800;
-        while (std::filesystem::exists(lock_file())) ++number_;
+        // The server picks a free display number itself and writes it to
+        // descriptor 3 once it accepts clients: parallel tests cannot race
+        // for a number.
+        char name[] = "/tmp/planor_xvfb_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) return;
+        close(fd);
+        const std::string number_file = name;
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-        server_.emplace("exec Xvfb :" + std::to_string(number_) + " -screen 0 " + screen +
-                        " -nolisten tcp >/dev/null 2>&1");
-        for (int i = 0; i < 1500 && !up_; ++i) {  // up to 15 s on a busy machine
-            up_ = std::filesystem::exists(socket_file()) &&
-                  !command_output("DISPLAY=" + display() + " xwininfo -root 2>/dev/null").empty();
+        server_.emplace("exec Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>" + number_file +
+                        " >/dev/null 2>&1");
+        const auto end = std::chrono::steady_clock::now() + SERVER_START_LIMIT;
+        while (!up_ && std::chrono::steady_clock::now() < end) {
+            const std::string text = command_output("cat " + number_file);
+            if (!text.empty() && text.back() == '\n') {
+                number_ = std::stoi(text);
+                up_ = !command_output("DISPLAY=" + display() + " xwininfo -root 2>/dev/null").empty();
+            }
             if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        std::filesystem::remove(number_file);
     }
     ~XServer() {
         if (!server_) return;
         // A server that was killed leaves its lock and socket behind.
         server_->kill_now();
+        if (number_ < 0) return;  // it never said its number
         std::error_code ec;
         std::filesystem::remove(lock_file(), ec);
         std::filesystem::remove(socket_file(), ec);
@@ -146,7 +159,7 @@ private:
     std::string lock_file() const { return "/tmp/.X" + std::to_string(number_) + "-lock"; }
     std::string socket_file() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }
 
-    int number_ = 0;
+    int number_ = -1;
     bool installed_ = false;
     bool up_ = false;
     std::optional<Child> server_;

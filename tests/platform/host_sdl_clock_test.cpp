@@ -119,3 +119,20 @@ TEST(PacedClock, WaitJumpsToTheDeadlineAndSleepsInRealTime) {
     real.t += 100 * MS;  // a long computation without polls
     EXPECT_EQ(clock.now(), real.t - MAX_LAG_NS);
 }
+
+// A handler polling inside an interrupt: the machine's tasks cannot run, so
+// one stays overdue and an idle wait has nothing to sleep to. The clock must
+// still stay at real time; ahead of it, a later catch-up sleep would keep
+// the next input waiting for as long as it ran ahead.
+TEST(PacedClock, IdleLoopWithAnOverdueTaskStaysAtRealTime) {
+    FakeRealTime real;
+    PacedClock clock{real, MachineView{[] { return int64_t(0); }, [] { return uint64_t(0); }}};
+    int64_t worst_ahead = 0;
+    while (clock.now() < SECOND) {
+        real.t += 100;
+        clock.spend(1000);
+        worst_ahead = std::max(worst_ahead, clock.now() - real.t);
+    }
+    EXPECT_TRUE(clock.idle());
+    EXPECT_LE(worst_ahead, MAX_AHEAD_NS + 1000);
+}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -165,9 +166,10 @@ TEST_F(HostSdlEvents, ClockSleepsUntilTheDeadline) {
 }
 
 TEST_F(HostSdlEvents, ScreenshotKeySavesTheRawFrameAndIsNotAKey) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "planor_shots";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: parallel runs must not see each other's shots.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "planor_shots_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
     setenv("PLANOR_SHOTS", dir.c_str(), 1);
     key(SDL_KEYDOWN, SDL_SCANCODE_F12);
     key(SDL_KEYUP, SDL_SCANCODE_F12);

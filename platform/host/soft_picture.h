@@ -1,0 +1,64 @@
+// The window's picture drawn on the CPU, for windows whose renderer would be
+// a software one anyway: there a smooth scale of the whole window for every
+// frame costs far more than redrawing the rows that changed.
+//
+// The look is the renderer path's (see window_fit.h): sharp scaling is
+// nearest-neighbour by the whole factors of sharp_prescale() followed by one
+// linear step to the picture rectangle (texel centres, edges clamped);
+// integer scaling is nearest-neighbour only. Each output pixel therefore
+// depends on at most two frame columns and two frame rows, which are worked
+// out once per layout.
+//
+// Invariant: after layout() the buffer is black outside the picture and
+// draw_rows() keeps every output row that depends on a frame row it is given
+// up to date; rows it does not touch keep their pixels.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/window_fit.h"
+
+namespace pc {
+
+// Output rows [first, end) of the window, empty when first >= end.
+struct RowSpan {
+    int first = 0;
+    int end = 0;
+};
+
+// The taps of one axis: n frame pixels shown over len output pixels, drawn
+// first by the whole factor f (sharp) or by nearest-neighbour only.
+// Exposed for tests.
+// One output coordinate: frame pixels a and b, b weighing w of 256.
+struct AxisTap {
+    int a = 0, b = 0, w = 0;
+};
+std::vector<AxisTap> axis_taps(int n, int len, int f, bool smooth);
+
+class SoftPicture {
+public:
+    // Window size, picture rectangle inside it, frame size and scaling: the
+    // whole buffer is cleared and the next draw_rows() should cover all rows.
+    void layout(DisplaySize window, PictureRect picture, int frame_w, int frame_h, ScaleMode mode);
+    // Recomputes the output rows that frame rows [first, last] reach, from
+    // the frame's packed RGB (frame_w * 3 bytes a row); returns those rows.
+    RowSpan draw_rows(const uint8_t* rgb, int first, int last);
+    // The window's pixels, 4 bytes each (B, G, R, unused), width() a row.
+    const uint32_t* pixels() const { return pixels_.data(); }
+    int width() const { return window_.w; }
+    int height() const { return window_.h; }
+
+private:
+    DisplaySize window_{};
+    PictureRect picture_{};
+    int frame_w_ = 0, frame_h_ = 0;
+    std::vector<AxisTap> cols_, rows_;
+    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> line_a_, line_b_;  // horizontally scaled frame rows
+    int line_a_row_ = -1, line_b_row_ = -1;
+
+    void scale_line(const uint8_t* rgb, int frame_row, std::vector<uint32_t>& line);
+};
+
+
+}  // namespace pc

@@ -1,0 +1,99 @@
+// The window's CPU drawing: which frame pixels each window pixel shows, and
+// that a redraw of some frame rows reaches exactly the window rows they cover.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/host/soft_picture.h"
+
+using namespace pc;
+
+namespace {
+struct TapCase {
+    int n, len, f;
+    bool smooth;
+    std::vector<AxisTap> want;
+};
+
+// A frame of w x h pixels, each pixel (r, g, b) = (x * 40, y * 40, 200).
+std::vector<uint8_t> frame(int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[size_t((y * w + x) * 3)];
+            p[0] = uint8_t(x * 40);
+            p[1] = uint8_t(y * 40);
+            p[2] = 200;
+        }
+    return rgb;
+}
+
+uint32_t xrgb(int r, int g, int b) { return uint32_t(r << 16 | g << 8 | b); }
+}  // namespace
+
+TEST(SoftPicture, AxisTapsFollowTheWholeFactorStepAndOneLinearStep) {
+    const std::vector<TapCase> cases = {
+        // Whole factor that fills the length: every pixel its own, no mixing.
+        {3, 6, 2, true, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 2, 0}, {2, 2, 0}}},
+        // Two pixels by 2 (4 wide) stretched to 5: only the middle pixel's
+        // centre falls between step pixels of different frame pixels.
+        {2, 5, 2, true, {{0, 0, 0}, {0, 0, 0}, {0, 1, 128}, {1, 1, 0}, {1, 1, 0}}},
+        // Nearest only, shrinking: the pixel under each centre.
+        {4, 2, 1, false, {{1, 1, 0}, {3, 3, 0}}},
+        // Nearest only, 3 pixels over 7: the centres at 0.21, 0.64, 1.07 ... frame pixels.
+        {3, 7, 1, false, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {2, 2, 0}, {2, 2, 0}}},
+    };
+    for (const TapCase& c : cases) {
+        const std::vector<AxisTap> got = axis_taps(c.n, c.len, c.f, c.smooth);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].a, c.want[i].a) << "n " << c.n << " len " << c.len << " at " << i;
+            EXPECT_EQ(got[i].b, c.want[i].b) << "n " << c.n << " len " << c.len << " at " << i;
+            EXPECT_EQ(got[i].w, c.want[i].w) << "n " << c.n << " len " << c.len << " at " << i;
+        }
+    }
+}
+
+TEST(SoftPicture, IntegerScalingDrawsBlocksAndLeavesTheBorderBlack) {
+    const std::vector<uint8_t> rgb = frame(2, 2);
+    SoftPicture pic;
+    pic.layout(DisplaySize{6, 4}, PictureRect{1, 0, 4, 4}, 2, 2, ScaleMode::Integer);
+    const RowSpan all = pic.draw_rows(rgb.data(), 0, 1);
+    EXPECT_EQ(all.first, 0);
+    EXPECT_EQ(all.end, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t want = x == 0 || x == 5 ? 0 : xrgb((x - 1) / 2 * 40, y / 2 * 40, 200);
+            EXPECT_EQ(pic.pixels()[y * 6 + x], want) << x << "," << y;
+        }
+}
+
+TEST(SoftPicture, RedrawingFrameRowsTouchesOnlyTheWindowRowsTheyCover) {
+    std::vector<uint8_t> rgb = frame(2, 4);
+    SoftPicture pic;
+    pic.layout(DisplaySize{4, 8}, PictureRect{0, 0, 4, 8}, 2, 4, ScaleMode::Integer);
+    pic.draw_rows(rgb.data(), 0, 3);
+    const std::vector<uint32_t> before(pic.pixels(), pic.pixels() + 32);
+    // Every frame row changes; only row 3, the last one drawn before (so a
+    // kept copy of its scaled line would be stale), is redrawn.
+    for (uint8_t& v : rgb) v = 255;
+    const RowSpan span = pic.draw_rows(rgb.data(), 3, 3);
+    EXPECT_EQ(span.first, 6);
+    EXPECT_EQ(span.end, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pic.pixels()[y * 4 + x], y == 6 || y == 7 ? xrgb(255, 255, 255) : before[y * 4 + x])
+                << x << "," << y;
+}
+
+TEST(SoftPicture, SharpScalingMixesNeighboursOnlyWhereTheStepMeetsTwoPixels) {
+    // One black and one white pixel across, 2 x 1 frame shown 5 x 2.
+    const std::vector<uint8_t> rgb = {0, 0, 0, 255, 255, 255};
+    SoftPicture pic;
+    pic.layout(DisplaySize{5, 2}, PictureRect{0, 0, 5, 2}, 2, 1, ScaleMode::Sharp);
+    const RowSpan span = pic.draw_rows(rgb.data(), 0, 0);
+    EXPECT_EQ(span.end - span.first, 2);
+    const uint32_t want[5] = {0, 0, xrgb(128, 128, 128), 0xFFFFFF, 0xFFFFFF};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(pic.pixels()[y * 5 + x], want[x]) << x << "," << y;
+}

@@ -249,14 +249,40 @@ TextSeen g_text_seen;
 
 const uint8_t* text_buffer() { return real_memory() + linear(TEXT_SEG, 0); }
 
-void scan_text(Frame& out, const Layout& l, const Colours& c) {
+// What a text frame was rendered from: everything that is the same for all
+// character rows, and per row the character and attribute bytes shown with
+// the row's cursor column and blink state. Equal keys mean equal pixels.
+struct TextKey {
+    int width = -1, height = -1, cell_w = 0, cell_h = 0, cols = 0;
+    uint8_t mode = 0, cursor_start = 0, cursor_end = 0;
+    uint8_t mask = 0;
+    std::array<uint32_t, DAC_ENTRIES> rgb{};
+    std::array<uint8_t, ATTR_PALETTE_ENTRIES> palette{};
+    std::array<uint8_t, FONT_8X14_ROWS * DAC_ENTRIES> font{};
+    bool operator==(const TextKey&) const = default;
+};
+
+// The text frame vga_scanout_again last rendered: its key and row keys.
+struct TextScanCache {
+    bool valid = false;
+    TextKey key;
+    std::vector<uint8_t> rows;  // per character row: ROW_KEY_EXTRA + cols * 2 bytes
+};
+TextScanCache g_text_cache;
+// Per row key bytes before the characters: cursor column (2 bytes, or
+// NO_CURSOR) and whether blinking characters of the row are hidden.
+constexpr size_t ROW_KEY_EXTRA = 3;
+constexpr uint16_t NO_CURSOR = 0xFFFF;
+
+// Renders the text picture; with a cache that describes what out holds, only
+// the character rows whose key changed are rendered again.
+void scan_text(Frame& out, const Layout& l, const Colours& c, TextScanCache* cache) {
     const VgaState& v = vga();
     const uint8_t msl = v.crtc[CRTC_MAX_SCAN_LINE];
     const int cell_h = (msl & MAX_SCAN_LINE_MASK) + 1;
     const int scan_div = (msl & MAX_SCAN_LINE_DOUBLE_SCAN) ? 2 : 1;
     const int cell_w = l.t.dots_per_char;
     const int cols = display_chars(l);
-    size_frame(out, cols * cell_w, l.t.v_display_lines / scan_div, l.t.refresh_hz);
     const uint8_t mode = v.attr[ATTR_MODE_CONTROL];
     const uint8_t bg_mask = (mode & ATTR_MODE_BLINK) ? TEXT_BG_BLINK : TEXT_BG_NO_BLINK;
     const uint8_t* mem = real_memory();
@@ -269,46 +295,92 @@ void scan_text(Frame& out, const Layout& l, const Colours& c) {
     const uint8_t cursor_start = v.crtc[CRTC_CURSOR_START], cursor_end = v.crtc[CRTC_CURSOR_END] & CURSOR_LINE_MASK;
     const bool cursor_on = cursor_shown(v) && (frames / CURSOR_BLINK_FRAMES) % 2 == 0;
     const uint16_t cursor_at = uint16_t((v.crtc[CRTC_CURSOR_HIGH] << 8) | v.crtc[CRTC_CURSOR_LOW]);
-    std::vector<uint8_t> raw(size_t(out.width));
-    for (int y = 0; y < out.height; ++y) {
-        const int row = y / cell_h, line = y % cell_h;
-        const bool cursor_line =
-            cursor_on && line >= (cursor_start & CURSOR_LINE_MASK) && line <= cursor_end;
-        const uint16_t base = uint16_t(l.start + row * l.row_step);
-        for (int col = 0; col < cols; ++col) {
-            const uint16_t off = uint16_t((uint16_t(base + col) * 2) & TEXT_BUFFER_MASK);
-            const uint8_t ch = mem[text_base + off];
-            const uint8_t at = mem[text_base + off + 1];
-            const uint8_t bg = palette[(at >> TEXT_BG_SHIFT) & bg_mask];
-            const uint8_t fg = blink_hidden && (at & TEXT_ATTR_BLINK) ? bg : palette[at & NIBBLE];
-            if (cursor_line && uint16_t(base + col) == cursor_at) {
-                std::fill_n(&raw[size_t(col) * cell_w], cell_w, palette[at & NIBBLE]);
-                continue;
-            }
-            const uint8_t bits = glyph_line(font, ch, line, cell_h);
-            uint8_t* px = &raw[size_t(col) * cell_w];
-            for (int b = 0; b < BITS_PER_BYTE; ++b) px[b] = (bits & (LEFTMOST_BIT >> b)) ? fg : bg;
-            if (cell_w > BITS_PER_BYTE) {
-                const bool repeat = (mode & ATTR_MODE_LINE_GRAPHICS) && ch >= LINE_GRAPHICS_FIRST &&
-                                    ch <= LINE_GRAPHICS_LAST && (bits & 1);
-                px[BITS_PER_BYTE] = repeat ? fg : bg;
-            }
+
+    const int width = cols * cell_w, height = l.t.v_display_lines / scan_div;
+    const int char_rows = cell_h > 0 ? (std::max(height, 0) + cell_h - 1) / cell_h : 0;
+    const size_t row_key_bytes = ROW_KEY_EXTRA + size_t(std::max(cols, 0)) * 2;
+    bool reuse = false;
+    if (cache) {
+        TextKey key;
+        key.width = width, key.height = height, key.cell_w = cell_w, key.cell_h = cell_h, key.cols = cols;
+        key.mode = mode, key.cursor_start = cursor_start, key.cursor_end = cursor_end;
+        key.mask = c.mask, key.rgb = c.rgb, key.palette = palette;
+        std::memcpy(key.font.data(), font, key.font.size());
+        reuse = cache->valid && cache->key == key && out.width == width && out.height == height &&
+                cache->rows.size() == size_t(char_rows) * row_key_bytes;
+        if (!reuse) {
+            cache->key = key;
+            cache->rows.assign(size_t(char_rows) * row_key_bytes, 0);
         }
-        emit_row(out, y, raw.data(), c);
+        cache->valid = true;
+    }
+    size_frame(out, width, height, l.t.refresh_hz);
+
+    std::vector<uint8_t> raw(size_t(out.width));
+    std::vector<uint8_t> row_key(row_key_bytes);
+    for (int row = 0; row < char_rows; ++row) {
+        const uint16_t base = uint16_t(l.start + row * l.row_step);
+        if (cache) {
+            uint16_t cursor_col = NO_CURSOR;
+            bool any_blink = false;
+            for (int col = 0; col < cols; ++col) {
+                const uint16_t off = uint16_t((uint16_t(base + col) * 2) & TEXT_BUFFER_MASK);
+                row_key[ROW_KEY_EXTRA + size_t(col) * 2] = mem[text_base + off];
+                row_key[ROW_KEY_EXTRA + size_t(col) * 2 + 1] = mem[text_base + off + 1];
+                any_blink |= (mem[text_base + off + 1] & TEXT_ATTR_BLINK) != 0;
+                if (cursor_on && uint16_t(base + col) == cursor_at) cursor_col = uint16_t(col);
+            }
+            row_key[0] = uint8_t(cursor_col), row_key[1] = uint8_t(cursor_col >> 8);
+            row_key[2] = blink_hidden && any_blink;
+            uint8_t* seen = &cache->rows[size_t(row) * row_key_bytes];
+            if (reuse && std::memcmp(seen, row_key.data(), row_key_bytes) == 0) continue;
+            std::memcpy(seen, row_key.data(), row_key_bytes);
+        }
+        const int y_end = std::min(out.height, (row + 1) * cell_h);
+        for (int y = row * cell_h; y < y_end; ++y) {
+            const int line = y - row * cell_h;
+            const bool cursor_line =
+                cursor_on && line >= (cursor_start & CURSOR_LINE_MASK) && line <= cursor_end;
+            for (int col = 0; col < cols; ++col) {
+                const uint16_t off = uint16_t((uint16_t(base + col) * 2) & TEXT_BUFFER_MASK);
+                const uint8_t ch = mem[text_base + off];
+                const uint8_t at = mem[text_base + off + 1];
+                const uint8_t bg = palette[(at >> TEXT_BG_SHIFT) & bg_mask];
+                const uint8_t fg = blink_hidden && (at & TEXT_ATTR_BLINK) ? bg : palette[at & NIBBLE];
+                if (cursor_line && uint16_t(base + col) == cursor_at) {
+                    std::fill_n(&raw[size_t(col) * cell_w], cell_w, palette[at & NIBBLE]);
+                    continue;
+                }
+                const uint8_t bits = glyph_line(font, ch, line, cell_h);
+                uint8_t* px = &raw[size_t(col) * cell_w];
+                for (int b = 0; b < BITS_PER_BYTE; ++b) px[b] = (bits & (LEFTMOST_BIT >> b)) ? fg : bg;
+                if (cell_w > BITS_PER_BYTE) {
+                    const bool repeat = (mode & ATTR_MODE_LINE_GRAPHICS) && ch >= LINE_GRAPHICS_FIRST &&
+                                        ch <= LINE_GRAPHICS_LAST && (bits & 1);
+                    px[BITS_PER_BYTE] = repeat ? fg : bg;
+                }
+            }
+            emit_row(out, y, raw.data(), c);
+        }
     }
 }
 
-}  // namespace
-
-void vga_scanout(Frame& out) {
+void scan(Frame& out, TextScanCache* cache) {
     vga_sync();
     const Layout l = layout();
     const Colours c = colours();
     const uint8_t mode = vga().attr[ATTR_MODE_CONTROL];
-    if (!(mode & ATTR_MODE_GRAPHICS)) scan_text(out, l, c);
+    if (cache && (mode & ATTR_MODE_GRAPHICS)) cache->valid = false;
+    if (!(mode & ATTR_MODE_GRAPHICS)) scan_text(out, l, c, cache);
     else if (mode & ATTR_MODE_8BIT) scan_256(out, l, c);
     else scan_16(out, l, c);
 }
+
+}  // namespace
+
+void vga_scanout(Frame& out) { scan(out, nullptr); }
+
+void vga_scanout_again(Frame& out) { scan(out, &g_text_cache); }
 
 bool vga_picture_changed() {
     const VgaState& v = vga();

@@ -10,6 +10,10 @@ namespace pc {
 // retrace, colours through the pixel mask and the DAC. Text mode shows the
 // character buffer at TEXT_SEG with the ROM's 8x14 font.
 void vga_scanout(Frame& out);
+// The same into the one frame that only this function writes: in text mode
+// only the character rows whose characters, attributes, cursor or blink
+// state changed since its last call are rendered again.
+void vga_scanout_again(Frame& out);
 
 // Whether the picture may differ from the one last handed to the host: a
 // write to video memory, the DAC or a display register since then, in text

@@ -157,7 +157,7 @@ int64_t retrace_task(int64_t now) {
         // An unchanged picture is not scanned out again: the host still shows it.
         if (host().wants_frame() && vga_picture_changed()) {
             static Frame frame;  // reused: its buffers keep their capacity
-            vga_scanout(frame);
+            vga_scanout_again(frame);
             host().present(frame);
             vga_picture_presented();
         }

@@ -2,9 +2,12 @@
 // and pel panning, the pixel mask and the DAC.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/bios/bios_video.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
+#include "platform/vga/vga_scanout.h"
 #include "vga_test_util.h"
 
 using namespace pc;
@@ -255,4 +258,71 @@ TEST_F(Scanout, BlinkingCharactersHideTheirForegroundHalfTheTime) {
     }
     EXPECT_EQ(shown, 32);
     EXPECT_EQ(hidden, 32);
+}
+
+// The retrace task renders text into one kept frame and redraws only the
+// character rows that changed: after each change that frame must equal a
+// frame rendered whole.
+TEST_F(Scanout, KeptTextFrameRedrawsEveryChangeAsAWholeScanOutWould) {
+    auto cursor_to = [](uint8_t row, uint8_t col) {
+        Regs r;
+        r.ax = 0x0200;
+        r.dx = uint16_t(row << 8 | col);
+        intr(0x10, r);
+    };
+    // Lets frames pass until the blink of the given period is in the phase.
+    auto to_phase = [](int64_t period, int64_t phase) {
+        while ((vga_retrace_count() / period) % 2 != phase) pass_retrace();
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } steps[] = {
+        {"text mode", [] { bios_set_mode(0x03); }},
+        {"a character", [] { poke16(TEXT_SEG, uint16_t((12 * 80 + 40) * 2), 0x1E00 | 'A'); }},
+        {"the cursor moves", [&] { cursor_to(5, 7); }},
+        {"the cursor blinks off", [&] { to_phase(8, 1); }},
+        {"the cursor blinks on", [&] { to_phase(8, 0); }},
+        {"the cursor lines", [] { crtc_write(CRTC_CURSOR_START, 0x00); }},
+        {"a blinking character", [] { poke16(TEXT_SEG, uint16_t((20 * 80 + 3) * 2), 0x8F00 | 'K'); }},
+        {"blinking characters hidden", [&] { to_phase(16, 1); }},
+        {"blinking characters shown", [&] { to_phase(16, 0); }},
+        {"an attribute palette entry",
+         [] {
+             (void)inb(STATUS_1);
+             outb(ATTR_INDEX, ATTR_PAS | 0x0E);
+             outb(ATTR_INDEX, 0x3F);
+         }},
+        {"a DAC entry",
+         [] {
+             outb(DAC_WRITE_INDEX, 0x3F);
+             for (uint8_t v : {63, 0, 0}) outb(DAC_DATA, v);
+         }},
+        {"a glyph of the font", [] { load_test_glyph('A'); }},
+        {"the start address",
+         [] {
+             set_start(80);
+             pass_retrace();
+         }},
+        {"mode 13h", [] {
+             bios_set_mode(0x13);
+             put_pixel_13h(3, 4, 40);
+         }},
+        {"text mode again", [] {
+             bios_set_mode(0x03);
+             poke16(TEXT_SEG, 0, 0x0700 | 'K');
+         }},
+        {"the cursor hidden", [] { crtc_write(CRTC_CURSOR_START, 0x20); }},
+    };
+    Frame kept;
+    for (const auto& s : steps) {
+        s.make();
+        vga_scanout_again(kept);
+        Frame whole;
+        vga_scanout(whole);
+        ASSERT_EQ(kept.width, whole.width) << s.change;
+        ASSERT_EQ(kept.height, whole.height) << s.change;
+        EXPECT_TRUE(kept.index == whole.index) << s.change;
+        EXPECT_TRUE(kept.rgb == whole.rgb) << s.change;
+    }
 }

@@ -35,13 +35,13 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t NO_PALETTE = 1;
 constexpr Word MODE_320X200 = 0;
 
-struct GifSpec {
+struct GifSample {
     const char* name;
     const char* command;  // writes $OUT
 };
 
 // Plasma pictures look like photographs to a GIF encoder: smooth areas and noise.
-const GifSpec SPECS[] = {
+const GifSample SAMPLES[] = {
     {"plasma320x200_256", "convert -size 320x200 -seed 1 plasma:fractal -colors 256 \"$OUT\""},
     {"plasma640x480_256", "convert -size 640x480 -seed 2 plasma:fractal -colors 256 \"$OUT\""},
     {"plasma640x480_16", "convert -size 640x480 -seed 3 plasma:fractal -colors 16 \"$OUT\""},
@@ -51,29 +51,29 @@ const GifSpec SPECS[] = {
      "convert -size 360x240 -seed 6 plasma:fractal -colors 128 ppm:- | ppmtogif > \"$OUT\" 2>/dev/null"},
 };
 
-// The file of one spec, made on first use (empty if the encoders are missing).
-const Bytes& gif_file(const GifSpec& spec) {
+// The file of one sample picture, made on first use (empty if the encoders are missing).
+const Bytes& gif_file(const GifSample& sample) {
     static std::map<std::string, Bytes> files;
-    auto it = files.find(spec.name);
+    auto it = files.find(sample.name);
     if (it != files.end()) return it->second;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("planor_gif_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::filesystem::path path = dir / (std::string(spec.name) + ".gif");
-    const std::string cmd = "OUT='" + path.string() + "'; " + spec.command;
+    const std::filesystem::path path = dir / (std::string(sample.name) + ".gif");
+    const std::string cmd = "OUT='" + path.string() + "'; " + sample.command;
     Bytes bytes;
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     std::filesystem::remove_all(dir);
-    return files[spec.name] = bytes;
+    return files[sample.name] = bytes;
 }
 
 enum class Path { ModeX, PixelProc, RowProc };
 
 
-void BM_Gif(benchmark::State& state, const GifSpec* spec, Path path) {
-    const Bytes& file = gif_file(*spec);
+void BM_Gif(benchmark::State& state, const GifSample* sample, Path path) {
+    const Bytes& file = gif_file(*sample);
     if (file.empty()) {
         state.SkipWithError("the picture could not be made (ImageMagick and netpbm are needed)");
         return;
@@ -103,7 +103,7 @@ void BM_Gif(benchmark::State& state, const GifSpec* spec, Path path) {
 }
 
 const int registered = [] {
-    for (const GifSpec& s : SPECS) {
+    for (const GifSample& s : SAMPLES) {
         const std::string name = s.name;
         benchmark::RegisterBenchmark(("BM_GifModeX/" + name).c_str(), BM_Gif, &s, Path::ModeX)
             ->Unit(benchmark::kMicrosecond);

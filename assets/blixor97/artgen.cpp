@@ -111,11 +111,11 @@ struct SpriteSource {
     std::vector<std::string> rows;
 };
 
-uint8_t parse_ink(const std::string& spec) {
-    if (spec == "-") return TRANSPARENT;
-    const size_t colon = spec.find(':');
-    if (colon == std::string::npos) throw std::runtime_error("ink without shade: " + spec);
-    return hue_colour(spec.substr(0, colon), std::stoi(spec.substr(colon + 1)));
+uint8_t parse_ink(const std::string& ink) {
+    if (ink == "-") return TRANSPARENT;
+    const size_t colon = ink.find(':');
+    if (colon == std::string::npos) throw std::runtime_error("ink without shade: " + ink);
+    return hue_colour(ink.substr(0, colon), std::stoi(ink.substr(colon + 1)));
 }
 
 std::vector<SpriteSource> parse_sprites(const std::string& path) {

@@ -1,14 +1,43 @@
-// Measurements of recorded sound for tests: frequency from the crossings of
-// the mean, the amplitude of one frequency, the mean level. Ranges are
-// sample indexes [from, to) of 16-bit mono samples.
+// Recorded sound for tests: a recording of everything the machine plays, and
+// measurements of it (frequency from the crossings of the mean, the amplitude
+// of one frequency, the mean level). Ranges are sample indexes [from, to) of
+// 16-bit mono samples.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/host/audio_out.h"
 #include "platform/host/host.h"
+#include "platform/host/wav_writer.h"
 
 namespace wav_analysis {
+
+// Everything the speaker and the CD play from start() to finish(), as a WAV file.
+struct Recording {
+    std::string path;
+    int64_t first_sample = 0;  // output sample index of the file's first sample
+
+    // Starts recording into the file at to; false if it cannot be made.
+    bool start(const std::string& to) {
+        path = to;
+        if (!pc::audio_record_to(path)) return false;
+        first_sample = pc::audio_mixed_until();
+        return true;
+    }
+    // Index in the file of the sample playing at machine time t_ns.
+    size_t at(int64_t t_ns) const { return size_t(pc::audio_sample_at(t_ns) - first_sample); }
+    // Stops recording and reads the file back.
+    std::vector<int16_t> finish() const {
+        pc::audio_stop_recording();
+        pc::WavData w;
+        EXPECT_TRUE(pc::read_wav(path, w));
+        return w.samples;
+    }
+};
 
 constexpr double FULL_SCALE = 32767.0;
 

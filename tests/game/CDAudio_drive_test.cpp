@@ -26,8 +26,7 @@ constexpr int64_t MS_NS = 1000000;
 class CdDriveTest : public ::testing::Test {
 protected:
     fs::path dir;
-    std::string wav;
-    int64_t first_sample = 0;
+    wav_analysis::Recording rec;
 
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -48,18 +47,7 @@ protected:
         ASSERT_TRUE(pc::cdrom_attach(cue, why)) << why;
         pc::inspect::reset_machine();
     }
-    void record() {
-        wav = (dir / "out.wav").string();
-        ASSERT_TRUE(pc::audio_record_to(wav));
-        first_sample = pc::audio_mixed_until();
-    }
-    size_t at(int64_t t_ns) const { return size_t(pc::audio_sample_at(t_ns) - first_sample); }
-    std::vector<int16_t> finish() {
-        pc::audio_stop_recording();
-        pc::WavData w;
-        EXPECT_TRUE(pc::read_wav(wav, w));
-        return w.samples;
-    }
+    void record() { ASSERT_TRUE(rec.start((dir / "out.wav").string())); }
 };
 
 TEST_F(CdDriveTest, TwelveTrackDiscTableOfContentsEndsAtTheLeadOut) {
@@ -105,13 +93,13 @@ TEST_P(CDDrivePlays, PlayedTrackSoundsUntilStopped) {
     CD_Stop();
     EXPECT_EQ(CD_Busy(), 0);
     pc::wait_until(stop_at + 200 * MS_NS);
-    const std::vector<int16_t> s = finish();
+    const std::vector<int16_t> s = rec.finish();
 
-    for (size_t i = 0; i < at(play_at); ++i) ASSERT_EQ(s[i], 0) << i;
-    const size_t from = at(play_at) + 100, to = at(stop_at) - 100;
+    for (size_t i = 0; i < rec.at(play_at); ++i) ASSERT_EQ(s[i], 0) << i;
+    const size_t from = rec.at(play_at) + 100, to = rec.at(stop_at) - 100;
     EXPECT_NEAR(wav_analysis::measured_hz(s, from, to), 660.0, 1.0);
     EXPECT_NEAR(wav_analysis::amplitude_at(s, from, to, 660.0), 0.5 * pc::CDROM_GAIN, 0.01);
-    for (size_t i = at(stop_at) + 1; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << i;
+    for (size_t i = rec.at(stop_at) + 1; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CDDrivePlays,
@@ -127,9 +115,9 @@ TEST_F(CdDriveTest, TrackThatPlaysToItsEndIsNoLongerBusyAndTheNextTrackIsNotHear
     EXPECT_NE(CD_Busy(), 0);
     pc::wait_until(play_at + 600 * MS_NS);
     EXPECT_EQ(CD_Busy(), 0);
-    const std::vector<int16_t> s = finish();
-    const size_t end = at(play_at) + 30 * 588;
-    EXPECT_NEAR(wav_analysis::measured_hz(s, at(play_at) + 100, end - 100), 500.0, 1.0);
+    const std::vector<int16_t> s = rec.finish();
+    const size_t end = rec.at(play_at) + 30 * 588;
+    EXPECT_NEAR(wav_analysis::measured_hz(s, rec.at(play_at) + 100, end - 100), 500.0, 1.0);
     for (size_t i = end + 1; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << i;
 }
 

@@ -145,22 +145,11 @@ TEST_F(SpkVoiceTest, EmptySamplePlaysNothing) {
 
 class SpkVoiceSound : public SpkVoiceTest {
 protected:
-    std::string wav;
-    int64_t first_sample = 0;  // output sample index of the file's first sample
+    wav_analysis::Recording rec;
     void SetUp() override {
         SpkVoiceTest::SetUp();
         SpkVoice_Init();
-        wav = (dir / "out.wav").string();
-        ASSERT_TRUE(pc::audio_record_to(wav));
-        first_sample = pc::audio_mixed_until();
-    }
-    // Index in the file of the sample playing at machine time t_ns.
-    size_t at(int64_t t_ns) const { return size_t(pc::audio_sample_at(t_ns) - first_sample); }
-    std::vector<int16_t> finish() {
-        pc::audio_stop_recording();
-        pc::WavData w;
-        EXPECT_TRUE(pc::read_wav(wav, w));
-        return w.samples;
+        ASSERT_TRUE(rec.start((dir / "out.wav").string()));
     }
     static void play(const std::vector<uint8_t>& bytes) {
         Sample s;
@@ -182,11 +171,11 @@ TEST_F(SpkVoiceSound, SampleValueSetsTheShareOfThePeriodTheDataLineIsHigh) {
         play(std::vector<uint8_t>(N, v));
     }
     starts.push_back(pc::now_ns());
-    const std::vector<int16_t> s = finish();
+    const std::vector<int16_t> s = rec.finish();
     for (size_t i = 0; i < 4; ++i) {
         // Leave the first 20 ms to the speaker's low-pass settling.
-        const size_t from = at(starts[i]) + 900;
-        const size_t to = at(starts[i + 1]);
+        const size_t from = rec.at(starts[i]) + 900;
+        const size_t to = rec.at(starts[i + 1]);
         ASSERT_LT(from, to);
         const double high_share = (255.0 - values[i]) / 255.0;
         EXPECT_NEAR(wav_analysis::mean_level(s, from, to) / pc::SPEAKER_GAIN, high_share, 0.035)
@@ -206,9 +195,9 @@ TEST_F(SpkVoiceSound, SineMadeAtThePlayingRateSoundsAtItsFrequency) {
     const int64_t start = pc::now_ns();
     play(sine);
     const int64_t end = pc::now_ns();
-    const std::vector<int16_t> s = finish();
-    const size_t from = at(start) + 900;
-    const size_t to = at(end) - 100;
+    const std::vector<int16_t> s = rec.finish();
+    const size_t from = rec.at(start) + 900;
+    const size_t to = rec.at(end) - 100;
     // The carrier's ripple makes crossings unreliable; take the spectrum's peak.
     EXPECT_NEAR(wav_analysis::dominant_hz(s, from, to, 500, 2000, 2), 1000.0, 6.0);
 }

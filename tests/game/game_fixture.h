@@ -23,6 +23,7 @@
 #include "GameFonts.h"
 #include "platform/devices/keyboard.h"
 #include "platform/host/host_headless.h"
+#include "platform/input_fixture.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/dos/runtime.h"
@@ -54,13 +55,10 @@ inline int count_colour(uint8_t c, int x0, int y0, int x1, int y1, Word page_row
     return n;
 }
 
-class GameTest : public ::testing::Test {
+class GameTest : public InputMachine {
 protected:
     void SetUp() override {
-        auto h = std::make_unique<pc::HeadlessHost>();
-        host_ = h.get();
-        pc::set_host(std::move(h));
-        pc::reset_machine();
+        InputMachine::SetUp();
         pc::set_random_seed(1);
         x_set_mode(GAME_MODE, SCREEN_W);
         InitFonts();
@@ -76,8 +74,7 @@ protected:
         RemoveKeyHandler();
         WaveFree(0);
         PlayerDone();
-        host_ = nullptr;
-        pc::set_host(std::make_unique<pc::HeadlessHost>());
+        InputMachine::TearDown();
     }
 
     static void reset_state() {
@@ -124,17 +121,8 @@ protected:
         EnmHeight = Integer(h);
     }
 
-    // Host key input, delivered at once.
-    void key(uint8_t scan, bool pressed, bool extended = false, uint8_t ch = 0) {
-        pc::HostEvent ev;
-        ev.type = pc::HostEvent::Type::Key;
-        ev.scancode = scan;
-        ev.pressed = pressed;
-        ev.extended = extended;
-        ev.ch = ch;
-        host_->push_event(ev, pc::now_ns());
-        pc::poll();
-    }
+    // A key pressed and let go at once; the character comes before the
+    // extended flag here, as the game's tests mostly type characters.
     void tap(uint8_t scan, uint8_t ch = 0, bool extended = false) {
         key(scan, true, extended, ch);
         key(scan, false, extended, ch);
@@ -142,7 +130,6 @@ protected:
 
     static constexpr int SHIP_W = 28, SHIP_H = 16;
     static constexpr uint8_t SHIP_COLOUR = 77, ENEMY_COLOUR = 99;
-    pc::HeadlessHost* host_ = nullptr;
 };
 
 using ScratchDir = e2e::ScratchDir;

@@ -2,6 +2,7 @@
 // with the file and line instead of yielding a silently wrong table.
 #include "glyph_source.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -117,6 +118,16 @@ unsigned pack_row(const std::string& row, bool msb_left) {
   for (size_t x = 0; x < row.size(); ++x)
     if (row[x] == 'X') bits |= msb_left ? 0x80u >> x : 1u << x;
   return bits;
+}
+
+void write_generated(const std::string& path, const std::function<void(std::ostream&)>& emit) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp);
+    emit(out);
+    if (!out) throw std::runtime_error(tmp + ": cannot write");
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error(path + ": cannot write");
 }
 
 }  // namespace fontsrc

@@ -14,6 +14,8 @@
 // Invariant of a parsed FontSource: glyphs[i] is the glyph of code first + i
 // and has exactly `height` rows of its own width.
 #pragma once
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,5 +45,10 @@ FontSource parse_font_source(const std::string& path);
 
 // Packs one row: bit 7 the leftmost pixel when msb_left, else bit 0.
 unsigned pack_row(const std::string& row, bool msb_left);
+
+// Writes what emit puts out to path under a temporary name, renamed over path
+// only when complete, so a failed generator never leaves half a table behind;
+// throws std::runtime_error("path: cannot write").
+void write_generated(const std::string& path, const std::function<void(std::ostream&)>& emit);
 
 }  // namespace fontsrc

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -118,6 +117,7 @@ Bytes game_font(const fontsrc::FontSource& src) {
         }
     }
     Bytes block(std::begin(GAME_HEADER), std::end(GAME_HEADER));
+    block.reserve(block.size() + glyphs.size());  // grown once (GCC 12 misreads the growth as out of bounds)
     block.insert(block.end(), glyphs.begin(), glyphs.end());
     return block;
 }
@@ -188,13 +188,7 @@ int main(int argc, char** argv) {
     try {
         const Bytes game = game_font(fontsrc::parse_font_source(argv[2]));
         const Bytes table = table_font(fontsrc::parse_font_source(argv[3]));
-        const std::string tmp = std::string(argv[1]) + ".tmp";
-        {
-            std::ofstream out(tmp);
-            emit(out, game, table);
-            if (!out) throw std::runtime_error(tmp + ": cannot write");
-        }
-        if (std::rename(tmp.c_str(), argv[1]) != 0) throw std::runtime_error(std::string(argv[1]) + ": cannot write");
+        fontsrc::write_generated(argv[1], [&](std::ostream& out) { emit(out, game, table); });
     } catch (const std::exception& e) {
         std::cerr << "gamefontgen: " << e.what() << "\n";
         return 1;

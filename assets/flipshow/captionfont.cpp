@@ -11,7 +11,6 @@
 // glyph's columns from the start of the glyph data, high 4 bits: column
 // count), then the columns, one 16-bit word each with bit 0 the top row.
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -71,6 +70,7 @@ Bytes caption_block(const fontsrc::FontSource& src) {
         }
     }
     Bytes block = {uint8_t(HEADER_FIRST), LAYOUT_COLUMNS, uint8_t(ROWS), 0};
+    block.reserve(block.size() + glyphs.size());  // grown once (GCC 12 misreads the growth as out of bounds)
     block.insert(block.end(), glyphs.begin(), glyphs.end());
     return block;
 }
@@ -94,13 +94,7 @@ int main(int argc, char** argv) {
     }
     try {
         const Bytes block = caption_block(fontsrc::parse_font_source(argv[2]));
-        const std::string tmp = std::string(argv[1]) + ".tmp";
-        {
-            std::ofstream out(tmp);
-            emit(out, block);
-            if (!out) throw std::runtime_error(tmp + ": cannot write");
-        }
-        if (std::rename(tmp.c_str(), argv[1]) != 0) throw std::runtime_error(std::string(argv[1]) + ": cannot write");
+        fontsrc::write_generated(argv[1], [&](std::ostream& out) { emit(out, block); });
     } catch (const std::exception& e) {
         std::cerr << "captionfont: " << e.what() << "\n";
         return 1;

@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/ports.h"
+#include "platform/vga/plane_interleave.h"
 #include "platform/vga/vga.h"
 
 static_assert(std::endian::native == std::endian::little, "plane k is byte k of a memory word");
@@ -147,8 +148,8 @@ uint32_t compose_planes(uint32_t* w, const uint8_t* const (&p)[PLANES], uint32_t
 
 // The plane (0..3) of a one-plane map mask, or -1.
 int single_plane(uint8_t map_mask) {
-    const uint8_t m = map_mask & MAP_MASK_BITS;
-    return std::popcount(m) == 1 ? std::countr_zero(m) : -1;
+    const unsigned m = map_mask & MAP_MASK_BITS;
+    return m != 0 && (m & (m - 1)) == 0 ? std::countr_zero(m) : -1;
 }
 
 // One pass's row as single-plane byte stores, wrapping; returns bytes written.
@@ -194,91 +195,84 @@ uint32_t put_row_fused(VgaState& v, const int (&plane)[PLANES], const uint8_t* c
     return written + compose_planes<SkipZero>(&v.mem[lo], by_plane, hi - lo);
 }
 
-// Where the passes of a fused draw write relative to pass 0's offset: the
-// same on every row that does not wrap. Columns all four cover are
-// composed whole, the few others (the ragged ends) listed byte by byte.
-struct RowLayout {
-    static constexpr int MAX_REL = 4;  // passes further apart take the general row path
-    static constexpr int MAX_EDGES = 32;
-    struct Edge {
-        uint8_t pass, plane;
-        int16_t index;  // source byte of the pass
-        int16_t word;   // relative to pass 0's offset
-        bool last;      // the last edge byte of its word
-        const uint8_t* at;  // the source byte on row 0
-    };
-    int32_t rel[PLANE_PASSES] = {};
-    int32_t first = 0, end = 0;  // words written: [first, end)
-    int32_t lo = 0, hi = 0;      // words all four write: [lo, hi)
-    Edge edges[MAX_EDGES];
-    int edge_count = 0;
+// Where the rows of a fused draw go when its passes start in four
+// consecutive plane bytes and end in four: then each row that does not wrap
+// is one range of plane bytes, the interleave of the passes' source rows.
+struct InterleaveLayout {
     bool usable = false;
+    int32_t first = 0;   // the range's first plane byte, from 4 * pass 0's offset
+    uint32_t bytes = 0;  // the range's length: the passes' counts added up
+    int lane_pass[PLANE_PASSES] = {};  // the pass of each lane (plane byte mod 4 from first)
 };
 
-RowLayout row_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES]) {
-    RowLayout l;
-    l.first = INT32_MAX;
-    l.end = INT32_MIN;
-    l.lo = INT32_MIN;
-    l.hi = INT32_MAX;
+// The layout of a fused draw (the same on every row); unusable when the
+// passes do not start and end in four consecutive plane bytes.
+InterleaveLayout interleave_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES],
+                                   const int32_t (&count)[PLANE_PASSES]) {
+    int32_t start[PLANE_PASSES], end[PLANE_PASSES];
+    int32_t first = INT32_MAX, last = INT32_MAX;
     for (int k = 0; k < PLANE_PASSES; ++k) {
-        int32_t rel = int32_t(passes[k].dst) - int32_t(passes[0].dst);
-        if (rel > RowLayout::MAX_REL) rel -= int32_t(VGA_PLANE_BYTES);  // the same columns across the wrap
-        if (rel < -RowLayout::MAX_REL) rel += int32_t(VGA_PLANE_BYTES);
-        if (rel < -RowLayout::MAX_REL || rel > RowLayout::MAX_REL) return l;
-        l.rel[k] = rel;
-        l.first = std::min(l.first, rel);
-        l.end = std::max(l.end, rel + passes[k].count);
-        l.lo = std::max(l.lo, rel);
-        l.hi = std::min(l.hi, rel + passes[k].count);
+        const int32_t rel = int16_t(uint16_t(passes[k].dst - passes[0].dst));  // the short way across the wrap
+        start[k] = PLANES * rel + plane[k];
+        end[k] = start[k] + PLANES * count[k];
+        first = std::min(first, start[k]);
+        last = std::min(last, end[k]);
     }
-    if (l.hi < l.lo) l.hi = l.lo;
-    // Word by word, so that the bytes of one word are stored together.
-    for (int32_t word = l.first; word < l.end; ++word) {
-        if (word >= l.lo && word < l.hi) continue;
-        for (int k = 0; k < PLANE_PASSES; ++k) {
-            const int32_t i = word - l.rel[k];
-            if (i < 0 || i >= passes[k].count) continue;
-            if (l.edge_count == RowLayout::MAX_EDGES) return l;
-            l.edges[l.edge_count++] = {uint8_t(k), uint8_t(plane[k]), int16_t(i), int16_t(word), false,
-                                       passes[k].src + i};
-        }
-        if (l.edge_count > 0 && l.edges[l.edge_count - 1].word == word) l.edges[l.edge_count - 1].last = true;
+    InterleaveLayout l;
+    unsigned starts = 0, ends = 0;
+    for (int k = 0; k < PLANE_PASSES; ++k) {
+        const uint32_t s = uint32_t(start[k] - first), e = uint32_t(end[k] - last);
+        if (s >= PLANES || e >= PLANES) return l;
+        starts |= 1u << s;
+        ends |= 1u << e;
+        l.lane_pass[s] = k;
     }
-    l.usable = true;
+    l.usable = starts == MAP_MASK_BITS && ends == MAP_MASK_BITS;
+    l.first = first;
+    l.bytes = uint32_t(last - first);
     return l;
 }
 
-// One row of a fused draw by its layout; base is pass 0's offset on this row
-// and the row does not wrap.
+// All rows of a draw whose four passes each write their own plane: a row
+// clear of the wrap as one interleave where the layout allows, any other
+// row by put_row_fused. Returns the bytes written.
 template <bool SkipZero>
-uint32_t put_row_laid_out(VgaState& v, const RowLayout& l, const int (&plane)[PLANES],
-                          const uint8_t* const (&src)[PLANES], uint32_t base, size_t src_row) {
-    // The ragged ends: the bytes of one word are merged in a register and
-    // stored once (byte after byte, each load would wait for the last store).
-    uint32_t written = 0;
-    uint32_t merged = 0;
-    bool open = false;
-    for (int e = 0; e < l.edge_count; ++e) {
-        const RowLayout::Edge& edge = l.edges[e];
-        uint32_t& w = v.mem[base + uint32_t(edge.word)];
-        if (!open) merged = w;
-        open = true;
-        const uint32_t b = edge.at[src_row];
-        if (!SkipZero || b != 0) {
-            const unsigned shift = 8 * edge.plane;
-            merged = (merged & ~(0xFFu << shift)) | (b << shift);
-            ++written;
+uint64_t put_fused(VgaState& v, const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES],
+                   uint32_t rows, uint32_t src_stride, uint16_t dst_stride) {
+    int32_t count[PLANE_PASSES];
+    for (int k = 0; k < PLANE_PASSES; ++k) count[k] = std::max(passes[k].count, 0);
+    const InterleaveLayout layout = interleave_layout(passes, plane, count);
+    const uint8_t* lane[PLANE_PASSES];
+    for (int m = 0; m < PLANE_PASSES; ++m) lane[m] = passes[layout.lane_pass[m]].src;
+    const int64_t room = int64_t(PLANES) * VGA_PLANE_BYTES - layout.bytes;  // the last start that fits
+    uint64_t written = 0;
+    uint32_t line = passes[0].dst;  // pass 0's offset on row r
+    for (uint32_t r = 0; r < rows;) {
+        const size_t from = size_t(r) * src_stride;
+        const int64_t at = int64_t(PLANES) * line + layout.first;
+        uint32_t run = 1;
+        if (layout.usable && at >= 0 && at <= room) {
+            // The rows from r on that stay clear of the wrap, each one stride on.
+            run = rows - r;
+            if (dst_stride)
+                run = uint32_t(std::min<int64_t>(run, std::min<int64_t>((VGA_PLANE_BYTES - 1 - line) / dst_stride,
+                                                                        (room - at) / (PLANES * dst_stride)) +
+                                                          1));
+            written += interleave_rows<SkipZero>(plane_bytes(v) + at, size_t(PLANES) * dst_stride, lane, from,
+                                                 src_stride, layout.bytes, run);
+        } else {
+            const uint8_t* src[PLANE_PASSES];
+            uint32_t dst[PLANE_PASSES];
+            for (int k = 0; k < PLANE_PASSES; ++k) {
+                src[k] = passes[k].src + from;
+                dst[k] = uint16_t(passes[k].dst + r * dst_stride);
+            }
+            written += put_row_fused<SkipZero>(v, plane, src, dst, count);
         }
-        if (edge.last) {
-            w = merged;
-            open = false;
-        }
+        r += run;
+        line = uint16_t(line + run * dst_stride);
     }
-    if (l.lo >= l.hi) return written;
-    const uint8_t* by_plane[PLANES];
-    for (int k = 0; k < PLANES; ++k) by_plane[plane[k]] = src[k] + (l.lo - l.rel[k]);
-    return written + compose_planes<SkipZero>(&v.mem[base + uint32_t(l.lo)], by_plane, uint32_t(l.hi - l.lo));
+    return written;
 }
 
 template <bool SkipZero>
@@ -439,36 +433,23 @@ void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint
         put_planes_bytewise<SkipZero>(passes, rows, src_stride, dst_stride);
         return;
     }
-    // The map-mask writes change nothing else, so they can all go first.
+    // The map-mask writes change nothing else, so they can all go first:
+    // with the map mask selected each sets the mask and the planes written.
+    count_port_writes(PLANE_PASSES);
+    v.sc[SC_MAP_MASK] = passes[PLANE_PASSES - 1].map_mask;
+    v.write_planes = expand_plane_mask(passes[PLANE_PASSES - 1].map_mask & MAP_MASK_BITS);
     int plane[PLANE_PASSES];
     bool fused = true;
     unsigned seen = 0;
     for (int k = 0; k < PLANE_PASSES; ++k) {
-        outb(SC_DATA, passes[k].map_mask);
         plane[k] = single_plane(passes[k].map_mask);
-        fused = fused && plane[k] >= 0 && passes[k].count > 0 && !(seen & (1u << plane[k]));
+        fused = fused && plane[k] >= 0 && !(seen & (1u << plane[k]));
         if (plane[k] >= 0) seen |= 1u << plane[k];
     }
     v.picture_dirty = true;
     uint64_t written = 0;
     if (fused) {
-        const RowLayout layout = row_layout(passes, plane);
-        const uint8_t* src[PLANE_PASSES];
-        uint32_t dst[PLANE_PASSES];
-        int32_t count[PLANE_PASSES];
-        for (uint32_t r = 0; r < rows; ++r) {
-            for (int k = 0; k < PLANE_PASSES; ++k) src[k] = passes[k].src + size_t(r) * src_stride;
-            const int32_t base = uint16_t(passes[0].dst + r * dst_stride);
-            if (layout.usable && base + layout.first >= 0 && base + layout.end <= int32_t(VGA_PLANE_BYTES)) {
-                written += put_row_laid_out<SkipZero>(v, layout, plane, src, uint32_t(base), size_t(r) * src_stride);
-                continue;
-            }
-            for (int k = 0; k < PLANE_PASSES; ++k) {
-                dst[k] = uint16_t(passes[k].dst + r * dst_stride);
-                count[k] = passes[k].count;
-            }
-            written += put_row_fused<SkipZero>(v, plane, src, dst, count);
-        }
+        written = put_fused<SkipZero>(v, passes, plane, rows, src_stride, dst_stride);
     } else {  // pass after pass, as the byte sequence goes
         for (const PlanePass& p : passes) {
             const uint32_t planes = expand_plane_mask(p.map_mask & MAP_MASK_BITS);

@@ -45,7 +45,8 @@ namespace avx2 {
 }  // namespace avx2
 #pragma GCC pop_options
 
-const bool g_avx2 = __builtin_cpu_supports("avx2");
+const bool g_cpu_has_avx2 = __builtin_cpu_supports("avx2");
+bool g_avx2 = g_cpu_has_avx2;
 #endif
 
 template <bool SkipZero>
@@ -60,6 +61,14 @@ uint64_t rows_for_this_cpu(uint8_t* out, size_t out_stride, Lanes l, size_t src_
 }
 
 }  // namespace
+
+void interleave_allow_avx2(bool on) {
+#if PLANOR_HAS_AVX2_BUILD
+    g_avx2 = on && g_cpu_has_avx2;
+#else
+    (void)on;
+#endif
+}
 
 template <bool SkipZero>
 uint64_t interleave_rows(uint8_t* out, size_t out_stride, const uint8_t* const (&lanes)[INTERLEAVE_LANES],

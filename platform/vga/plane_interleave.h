@@ -21,4 +21,8 @@ template <bool SkipZero>
 uint64_t interleave_rows(uint8_t* out, size_t out_stride, const uint8_t* const (&lanes)[INTERLEAVE_LANES],
                          size_t from, size_t src_stride, uint32_t n, uint32_t rows);
 
+// Lets the kernel take its AVX2 form where the CPU has one (the default),
+// or keeps it to the baseline form (tests run both).
+void interleave_allow_avx2(bool on);
+
 }  // namespace pc

@@ -207,7 +207,7 @@ struct InterleaveLayout {
 
 // The layout of a fused draw (the same on every row); unusable when the
 // passes do not start and end in four consecutive plane bytes.
-InterleaveLayout interleave_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES],
+[[gnu::always_inline]] inline InterleaveLayout interleave_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES],
                                    const int32_t (&count)[PLANE_PASSES]) {
     int32_t start[PLANE_PASSES], end[PLANE_PASSES];
     int32_t first = INT32_MAX, last = INT32_MAX;
@@ -254,10 +254,11 @@ uint64_t put_fused(VgaState& v, const PlanePass (&passes)[PLANE_PASSES], const i
         if (layout.usable && at >= 0 && at <= room) {
             // The rows from r on that stay clear of the wrap, each one stride on.
             run = rows - r;
-            if (dst_stride)
-                run = uint32_t(std::min<int64_t>(run, std::min<int64_t>((VGA_PLANE_BYTES - 1 - line) / dst_stride,
-                                                                        (room - at) / (PLANES * dst_stride)) +
-                                                          1));
+            const int64_t span = int64_t(run - 1) * dst_stride;  // from this row's line to the last one's
+            if (line + span >= VGA_PLANE_BYTES || at + PLANES * span > room)
+                run = uint32_t(std::min<int64_t>((VGA_PLANE_BYTES - 1 - line) / dst_stride,
+                                                 (room - at) / (PLANES * dst_stride)) +
+                               1);
             written += interleave_rows<SkipZero>(plane_bytes(v) + at, size_t(PLANES) * dst_stride, lane, from,
                                                  src_stride, layout.bytes, run);
         } else {

@@ -27,12 +27,14 @@ bool vga_byte_paths_forced();
 
 // One plane pass of a planar draw: the map mask for it, `count` source
 // bytes per row from src (row r at src + r * src_stride), stored from video
-// offset dst (row r at dst + r * dst_stride).
+// offset dst (row r at dst + r * dst_stride). No member initialisers: a
+// draw fills its passes once per call, and zeroing them first costs more
+// than a small draw's rows.
 struct PlanePass {
-    uint8_t map_mask = 0;
-    const uint8_t* src = nullptr;
-    uint16_t dst = 0;
-    int32_t count = 0;  // 0 or less: the pass writes only its map mask
+    uint8_t map_mask;
+    const uint8_t* src;
+    uint16_t dst;
+    int32_t count;  // 0 or less: the pass writes only its map mask
 };
 constexpr int PLANE_PASSES = 4;
 

@@ -20,6 +20,7 @@
 #include "platform/machine.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
+#include "platform/vga/plane_interleave.h"
 #include "platform/vga/vga.h"
 #include "platform/vga/vga_bulk.h"
 
@@ -128,6 +129,67 @@ TEST(BulkPaths, PlanarAndRunLengthDrawsMatchTheByteByByteDraws) {
         expect_same(setup, [&] { PutIBM(x, y, cut_ibm); }, "PutIBM of a cut block" + at);
         expect_same(setup, [&] { PutIBMMasked(x, y, cut_ibm); }, "PutIBMMasked of a cut block" + at);
     }
+}
+
+// Every width of 1 to 20 byte columns at every x mod 4, on pages and
+// line widths that put rows across the 64 KB wrap or over each other, and
+// clip windows that cut the sprite on every side; with the CPU's widest
+// kernel and, for the widths where the two differ (16 columns or more),
+// with the baseline one.
+TEST(BulkPaths, PlanarDrawsOfEveryWidthAndPlaneOffsetMatchTheByteByByteDraws) {
+    struct Placement {
+        const char* what;
+        Word page, bytes_per_line;
+        Integer x0, y;  // the sprite's byte column is x0 div 4 plus the case's shift
+    };
+    // A row starting 5 offsets before the wrap: the rows below it cross it.
+    constexpr Word NEAR_WRAP = Word(0x10000 - 2 * 80 - 5);
+    const Placement placements[] = {
+        {"in the open", 1000, 80, 40, 20},
+        {"across the wrap", NEAR_WRAP, 80, 40, 0},
+        {"on lines narrower than the sprite", 300, 6, 40, 10},
+        {"clipped on every side", 0, 80, 28, 2},
+    };
+    constexpr Word CLIP_LEFT = 10, CLIP_RIGHT = 16, CLIP_TOP = 5, CLIP_BOTTOM = 12;
+    constexpr int MAX_W4 = 20, HEIGHT = 9;
+    constexpr int WIDE_STEP_W4 = 16;  // the widths that take the kernel's wide steps
+    std::mt19937 rng(78);
+    for (bool avx2 : {true, false}) {
+        pc::interleave_allow_avx2(avx2);
+        for (const Placement& at : placements) {
+            for (int w4 = avx2 ? 1 : WIDE_STEP_W4; w4 <= MAX_W4; ++w4) {
+                Bytes pbm(2 + size_t(4) * w4 * HEIGHT);
+                pbm[0] = uint8_t(w4);
+                pbm[1] = HEIGHT;
+                for (size_t i = 2; i < pbm.size(); ++i) pbm[i] = rng() % 3 == 0 ? 0 : uint8_t(1 + rng() % 255);
+                Bytes ibm(IBMSize(pbm));
+                ASSERT_TRUE(PBMtoIBM(pbm, ibm));
+                const uint32_t seed = rng();
+                auto setup = [&] {
+                    random_machine(seed);
+                    ScreenOfs = at.page;
+                    BytesPerLine = at.bytes_per_line;
+                    ClipLeft = CLIP_LEFT;
+                    ClipRight = CLIP_RIGHT;
+                    ClipTop = CLIP_TOP;
+                    ClipBottom = CLIP_BOTTOM;
+                };
+                for (int m = 0; m < 4; ++m) {
+                    const Integer x = Integer(at.x0 + 4 * (w4 % 3) + m);  // the clip cuts left, right or both
+                    const Word ux = Word(x), uy = Word(at.y);
+                    const std::string what = std::string(at.what) + ", " + std::to_string(4 * w4) + " pixels wide at x " +
+                                             std::to_string(x) + (avx2 ? "" : ", baseline kernel");
+                    expect_same(setup, [&] { PutPBM(ux, uy, pbm); }, "PutPBM " + what);
+                    expect_same(setup, [&] { PutPBMMasked(ux, uy, pbm); }, "PutPBMMasked " + what);
+                    expect_same(setup, [&] { PutPBMClipX(x, at.y, pbm); }, "PutPBMClipX " + what);
+                    expect_same(setup, [&] { PutPBMMaskedClip(x, at.y, pbm); }, "PutPBMMaskedClip " + what);
+                    expect_same(setup, [&] { PutIBM(ux, uy, ibm); }, "PutIBM " + what);
+                    expect_same(setup, [&] { PutIBMMasked(ux, uy, ibm); }, "PutIBMMasked " + what);
+                }
+            }
+        }
+    }
+    pc::interleave_allow_avx2(true);
 }
 
 TEST(BulkPaths, BoxesAndLatchCopiesMatchTheByteByByteOnes) {

@@ -1,6 +1,7 @@
 // Drawing speed of the bitmap forms on the emulated card - a 64 x 64 sprite
 // with about half its pixels transparent drawn as PBM, masked PBM, CBM, IBM
-// and masked IBM - each beside a plain linear-buffer blit of the same sprite
+// (the same block again and again, and two blocks in turn) and masked IBM -
+// each beside a plain linear-buffer blit of the same sprite
 // (row copies for the opaque forms, a per-pixel test for the transparent
 // ones). And the GIF decoder against the reference decoder on the same
 // large picture, both into memory. Every benchmark times its baseline in the
@@ -135,6 +136,27 @@ void BM_PutIBM(benchmark::State& state) {
     state.counters["ibm_bytes"] = double(ibm.size());
 }
 BENCHMARK(BM_PutIBM);
+
+// Two sprites of the same size drawn in turn: no draw finds the block it
+// decoded last, so every draw decodes its runs.
+void BM_PutIBMAlternating(benchmark::State& state) {
+    fresh_mode();
+    const Bytes ibm = sprite_ibm();
+    Bytes other_pbm = sprite_pbm();
+    for (size_t i = 2; i < other_pbm.size(); ++i)
+        if (other_pbm[i] != 0) other_pbm[i] = uint8_t(other_pbm[i] % 255 + 1);  // other colours, the same runs
+    Bytes other(IBMSize(other_pbm));
+    PBMtoIBM(other_pbm, other);
+    bool first = true;
+    run_against(
+        state,
+        [&] {
+            PutIBM(AT_X, AT_Y, first ? ibm : other);
+            first = !first;
+        },
+        linear_blit, SPRITE_PIXELS);
+}
+BENCHMARK(BM_PutIBMAlternating);
 
 void BM_PutIBMMasked(benchmark::State& state) {
     fresh_mode();

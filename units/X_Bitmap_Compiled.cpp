@@ -206,15 +206,10 @@ void clear_run(uint8_t* out, unsigned n) {
     else std::memset(out, TRANSPARENT, n);
 }
 
-bool has_transparent(const uint8_t* p, unsigned n) { return std::memchr(p, TRANSPARENT, n) != nullptr; }
-
 // The plane rows of an IBM decoded into `planes` (4 planes of H rows of W4
 // bytes, transparent runs as 0), with every run cut at its row's end as the
 // drawing does. False when the draw would not run to its end (the block
-// ends inside the runs) or, for a transparent draw, an opaque run holds a 0,
-// which the card's transparent copy would skip: the caller then draws run
-// by run.
-template <bool Masked>
+// ends inside the runs): the caller then draws run by run.
 bool decode_ibm(const uint8_t* p, const uint8_t* end, unsigned w4, unsigned h, uint8_t* planes) {
     uint8_t* out = planes;
     for (unsigned r = 0; r < unsigned(PLANES) * h; ++r, out += w4) {
@@ -224,7 +219,6 @@ bool decode_ibm(const uint8_t* p, const uint8_t* end, unsigned w4, unsigned h, u
             if (n != TRANSPARENT_RUN) {
                 if (unsigned(end - p) < n) return false;
                 const unsigned take = std::min<unsigned>(n, w4 - covered);
-                if (Masked && has_transparent(p, take)) return false;
                 copy_run(out + covered, p, take, end);
                 p += n;
                 covered += take;
@@ -283,6 +277,30 @@ void put_runs(uint16_t x, uint16_t row_start, unsigned w4, unsigned h, const uin
     }
 }
 
+// The planes of the last IBM decoded for an opaque draw, kept beside a copy
+// of its bytes: a block drawn again with the same bytes (a sprite drawn
+// frame after frame) decodes to the same planes, and comparing the bytes
+// costs a small part of decoding them (the runs decode one after the other,
+// each waiting for the length before it). A caller may change its block
+// between draws; then the bytes differ and it is decoded again.
+struct LastDecoded {
+    std::vector<uint8_t> block;   // empty: nothing decoded
+    std::vector<uint8_t> planes;  // 4 planes of H rows of W4 bytes, and the run copies' slack
+};
+
+// The decoded planes of ibm (w4 by h, runs from p), or null when the draw
+// must go run by run (see decode_ibm).
+const uint8_t* decoded_planes(BitmapBlock ibm, unsigned w4, unsigned h, const uint8_t* p) {
+    static LastDecoded last;
+    if (last.block.size() == ibm.size() && std::equal(ibm.begin(), ibm.end(), last.block.begin()))
+        return last.planes.data();
+    last.block.clear();
+    last.planes.resize(size_t(PLANES) * w4 * h + RUN_CHUNK);
+    if (!decode_ibm(p, ibm.data() + ibm.size(), w4, h, last.planes.data())) return nullptr;
+    last.block.assign(ibm.begin(), ibm.end());
+    return last.planes.data();
+}
+
 template <bool Masked>
 void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
     if (ibm.size() < HEADER_BYTES) return;
@@ -290,16 +308,14 @@ void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
     const unsigned w4 = h.w4 / PLANES;  // the IBM header holds the width in pixels
     const uint16_t row_start = uint16_t(uint32_t(y) * BytesPerLine + ScreenOfs);
     const uint8_t* p = ibm.data() + HEADER_BYTES;
-    const uint8_t* const end = ibm.data() + ibm.size();
     // A transparent draw skips its transparent runs, so it is quickest run by
     // run; an opaque one writes every byte, so its planes are decoded first
     // and stored whole.
-    static std::vector<uint8_t> planes;  // reused: keeps its capacity
-    planes.resize(size_t(PLANES) * w4 * h.h + RUN_CHUNK);
-    if (!Masked && decode_ibm<Masked>(p, end, w4, h.h, planes.data()))
-        put_decoded<Masked>(x, row_start, w4, h.h, planes.data());
+    const uint8_t* planes = Masked ? nullptr : decoded_planes(ibm, w4, h.h, p);
+    if (planes)
+        put_decoded<Masked>(x, row_start, w4, h.h, planes);
     else
-        put_runs<Masked>(x, row_start, w4, h.h, p, end);
+        put_runs<Masked>(x, row_start, w4, h.h, p, ibm.data() + ibm.size());
 }
 
 }  // namespace

@@ -188,6 +188,24 @@ TEST_F(Compiled, PutIbmAndMaskedGiveTheSamePictureOnAClearedScreen) {
     EXPECT_EQ(snapshot(), opaque);
 }
 
+// A caller may rewrite its block between draws: the second draw shows the
+// block as it is then, not as it was.
+TEST_F(Compiled, PutIbmDrawsABlockRewrittenInPlaceAsItIsNow) {
+    Bytes pbm = speckled(6, 9, 3);
+    Bytes ibm = to_ibm(pbm);
+    PutIBM(13, 4, ibm);
+    for (size_t i = 2; i < pbm.size(); ++i)
+        if (pbm[i] != 0) pbm[i] = uint8_t(pbm[i] % 255 + 1);  // new colours, the same runs
+    const Bytes again = to_ibm(pbm);
+    ASSERT_EQ(again.size(), ibm.size());
+    const uint8_t* const at = ibm.data();
+    std::copy(again.begin(), again.end(), ibm.begin());
+    ASSERT_EQ(ibm.data(), at);
+    const auto before = snapshot();
+    PutIBM(13, 4, ibm);
+    expect_drawn(before, pbm, 13, 4, false, everywhere());
+}
+
 // Every prefix of a block, and blocks with lying counts, draw at most what
 // the whole block draws and read nothing beyond themselves.
 TEST_F(Compiled, CutAndLyingBlocksNeverDrawOutsideTheirPicture) {

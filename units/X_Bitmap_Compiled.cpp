@@ -208,10 +208,13 @@ void clear_run(uint8_t* out, unsigned n) {
 
 // The plane rows of an IBM decoded into `planes` (4 planes of H rows of W4
 // bytes, transparent runs as 0), with every run cut at its row's end as the
-// drawing does. False when the draw would not run to its end (the block
-// ends inside the runs): the caller then draws run by run.
-bool decode_ibm(const uint8_t* p, const uint8_t* end, unsigned w4, unsigned h, uint8_t* planes) {
+// drawing does; opaque_bytes counts the bytes of the opaque runs. False when
+// the draw would not run to its end (the block ends inside the runs): the
+// caller then draws run by run.
+bool decode_ibm(const uint8_t* p, const uint8_t* end, unsigned w4, unsigned h, uint8_t* planes,
+                size_t& opaque_bytes) {
     uint8_t* out = planes;
+    opaque_bytes = 0;
     for (unsigned r = 0; r < unsigned(PLANES) * h; ++r, out += w4) {
         for (unsigned covered = 0; covered < w4;) {
             if (p == end) return false;
@@ -222,6 +225,7 @@ bool decode_ibm(const uint8_t* p, const uint8_t* end, unsigned w4, unsigned h, u
                 copy_run(out + covered, p, take, end);
                 p += n;
                 covered += take;
+                opaque_bytes += take;
             } else {
                 if (p == end) return false;
                 const unsigned take = std::min<unsigned>(*p++, w4 - covered);
@@ -277,30 +281,48 @@ void put_runs(uint16_t x, uint16_t row_start, unsigned w4, unsigned h, const uin
     }
 }
 
-// The planes of the last IBM decoded for an opaque draw, kept beside a copy
-// of its bytes: a block drawn again with the same bytes (a sprite drawn
-// frame after frame) decodes to the same planes, and comparing the bytes
-// costs a small part of decoding them (the runs decode one after the other,
-// each waiting for the length before it). A caller may change its block
-// between draws; then the bytes differ and it is decoded again.
+// The planes of the last IBM decoded, kept beside a copy of its bytes: a
+// block drawn again with the same bytes (a sprite drawn frame after frame)
+// decodes to the same planes, and comparing the bytes costs a small part of
+// decoding them (the runs decode one after the other, each waiting for the
+// length before it). A caller may change its block between draws; then the
+// bytes differ and it is decoded again.
 struct LastDecoded {
     std::vector<uint8_t> block;   // empty: nothing decoded
     std::vector<uint8_t> planes;  // 4 planes of H rows of W4 bytes, and the run copies' slack
+    size_t bytes = 0;             // of the planes
+    size_t opaque_bytes = 0;      // in opaque runs
+    int zero_in_opaque_run = UNKNOWN;  // counted at the first transparent draw
+    static constexpr int UNKNOWN = -1;
 };
 
 // The decoded planes of ibm (w4 by h, runs from p), or null when the draw
-// must go run by run (see decode_ibm).
-const uint8_t* decoded_planes(BitmapBlock ibm, unsigned w4, unsigned h, const uint8_t* p) {
+// must go run by run: the block ends inside its runs, or for a transparent
+// draw an opaque run holds a 0, which the run-by-run draw writes and a
+// transparent store of the planes would skip.
+const uint8_t* decoded_planes(BitmapBlock ibm, unsigned w4, unsigned h, const uint8_t* p, bool masked) {
     static LastDecoded last;
-    if (last.block.size() == ibm.size() && std::equal(ibm.begin(), ibm.end(), last.block.begin()))
-        return last.planes.data();
-    last.block.clear();
-    last.planes.resize(size_t(PLANES) * w4 * h + RUN_CHUNK);
-    if (!decode_ibm(p, ibm.data() + ibm.size(), w4, h, last.planes.data())) return nullptr;
-    last.block.assign(ibm.begin(), ibm.end());
-    return last.planes.data();
+    if (last.block.size() != ibm.size() || !std::equal(ibm.begin(), ibm.end(), last.block.begin())) {
+        last.block.clear();
+        last.bytes = size_t(PLANES) * w4 * h;
+        last.planes.resize(last.bytes + RUN_CHUNK);
+        if (!decode_ibm(p, ibm.data() + ibm.size(), w4, h, last.planes.data(), last.opaque_bytes)) return nullptr;
+        last.zero_in_opaque_run = LastDecoded::UNKNOWN;
+        last.block.assign(ibm.begin(), ibm.end());
+    }
+    if (!masked) return last.planes.data();
+    if (last.zero_in_opaque_run == LastDecoded::UNKNOWN) {
+        // Every byte outside the opaque runs is 0.
+        const auto planes_end = last.planes.begin() + std::ptrdiff_t(last.bytes);
+        const size_t non_zero = last.bytes - size_t(std::count(last.planes.begin(), planes_end, 0));
+        last.zero_in_opaque_run = non_zero != last.opaque_bytes;
+    }
+    return last.zero_in_opaque_run ? nullptr : last.planes.data();
 }
 
+// Both draws store the decoded planes whole where they can: the opaque one
+// writes every byte, the transparent one the bytes of its opaque runs, which
+// are then exactly the planes' non-zero bytes.
 template <bool Masked>
 void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
     if (ibm.size() < HEADER_BYTES) return;
@@ -308,11 +330,7 @@ void put_ibm(uint16_t x, uint16_t y, BitmapBlock ibm) {
     const unsigned w4 = h.w4 / PLANES;  // the IBM header holds the width in pixels
     const uint16_t row_start = uint16_t(uint32_t(y) * BytesPerLine + ScreenOfs);
     const uint8_t* p = ibm.data() + HEADER_BYTES;
-    // A transparent draw skips its transparent runs, so it is quickest run by
-    // run; an opaque one writes every byte, so its planes are decoded first
-    // and stored whole.
-    const uint8_t* planes = Masked ? nullptr : decoded_planes(ibm, w4, h.h, p);
-    if (planes)
+    if (const uint8_t* planes = decoded_planes(ibm, w4, h.h, p, Masked))
         put_decoded<Masked>(x, row_start, w4, h.h, planes);
     else
         put_runs<Masked>(x, row_start, w4, h.h, p, ibm.data() + ibm.size());

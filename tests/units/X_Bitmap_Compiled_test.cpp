@@ -206,6 +206,23 @@ TEST_F(Compiled, PutIbmDrawsABlockRewrittenInPlaceAsItIsNow) {
     expect_drawn(before, pbm, 13, 4, false, everywhere());
 }
 
+// An opaque run's 0 bytes are written by the transparent draw too (only
+// transparent runs are skipped), also when the block is drawn again.
+TEST_F(Compiled, MaskedIbmWritesTheZeroBytesOfItsOpaqueRuns) {
+    const Bytes ibm = {4, 1, /*plane 0*/ 1, 0, /*plane 1*/ 1, 7, /*plane 2*/ 0, 1, /*plane 3*/ 1, 0};
+    for (int draw = 0; draw < 2; ++draw) {
+        fill_pattern();
+        const uint8_t under = inspect::plane_byte(2, 0);
+        ASSERT_NE(inspect::plane_byte(0, 0), 0);
+        ASSERT_NE(inspect::plane_byte(3, 0), 0);
+        PutIBMMasked(0, 0, ibm);
+        EXPECT_EQ(inspect::plane_byte(0, 0), 0) << "draw " << draw;
+        EXPECT_EQ(inspect::plane_byte(1, 0), 7) << "draw " << draw;
+        EXPECT_EQ(inspect::plane_byte(2, 0), under) << "draw " << draw;
+        EXPECT_EQ(inspect::plane_byte(3, 0), 0) << "draw " << draw;
+    }
+}
+
 // Every prefix of a block, and blocks with lying counts, draw at most what
 // the whole block draws and read nothing beyond themselves.
 TEST_F(Compiled, CutAndLyingBlocksNeverDrawOutsideTheirPicture) {

@@ -341,8 +341,9 @@ struct InterleaveLayout {
 
 // The layout of a fused draw (the same on every row); unusable when the
 // passes do not start and end in four consecutive plane bytes.
-[[gnu::always_inline]] inline InterleaveLayout interleave_layout(const PlanePass (&passes)[PLANE_PASSES], const int (&plane)[PLANE_PASSES],
-                                   const int32_t (&count)[PLANE_PASSES]) {
+[[gnu::always_inline]] inline InterleaveLayout interleave_layout(const PlanePass (&passes)[PLANE_PASSES],
+                                                                 const int (&plane)[PLANE_PASSES],
+                                                                 const int32_t (&count)[PLANE_PASSES]) {
     int32_t start[PLANE_PASSES], end[PLANE_PASSES];
     int32_t first = INT32_MAX, last = INT32_MAX;
     for (int k = 0; k < PLANE_PASSES; ++k) {

@@ -177,8 +177,9 @@ TEST(BulkPaths, PlanarDrawsOfEveryWidthAndPlaneOffsetMatchTheByteByByteDraws) {
                 for (int m = 0; m < 4; ++m) {
                     const Integer x = Integer(at.x0 + 4 * (w4 % 3) + m);  // the clip cuts left, right or both
                     const Word ux = Word(x), uy = Word(at.y);
-                    const std::string what = std::string(at.what) + ", " + std::to_string(4 * w4) + " pixels wide at x " +
-                                             std::to_string(x) + (avx2 ? "" : ", baseline kernel");
+                    const std::string what = std::string(at.what) + ", " + std::to_string(4 * w4) +
+                                             " pixels wide at x " + std::to_string(x) +
+                                             (avx2 ? "" : ", baseline kernel");
                     expect_same(setup, [&] { PutPBM(ux, uy, pbm); }, "PutPBM " + what);
                     expect_same(setup, [&] { PutPBMMasked(ux, uy, pbm); }, "PutPBMMasked " + what);
                     expect_same(setup, [&] { PutPBMClipX(x, at.y, pbm); }, "PutPBMClipX " + what);

@@ -49,17 +49,6 @@ const bool g_cpu_has_avx2 = __builtin_cpu_supports("avx2");
 bool g_avx2 = g_cpu_has_avx2;
 #endif
 
-template <bool SkipZero>
-uint64_t rows_for_this_cpu(uint8_t* out, size_t out_stride, Lanes l, size_t src_stride, uint32_t n, uint32_t rows) {
-#if PLANOR_HAS_AVX2_BUILD
-    if (g_avx2)
-        return SkipZero ? avx2::masked_rows(out, out_stride, l, src_stride, n, rows)
-                        : avx2::opaque_rows(out, out_stride, l, src_stride, n, rows);
-#endif
-    return SkipZero ? baseline::masked_rows(out, out_stride, l, src_stride, n, rows)
-                    : baseline::opaque_rows(out, out_stride, l, src_stride, n, rows);
-}
-
 }  // namespace
 
 void interleave_allow_avx2(bool on) {
@@ -71,14 +60,13 @@ void interleave_allow_avx2(bool on) {
 }
 
 template <bool SkipZero>
-uint64_t interleave_rows(uint8_t* out, size_t out_stride, const uint8_t* const (&lanes)[INTERLEAVE_LANES],
-                         size_t from, size_t src_stride, uint32_t n, uint32_t rows) {
-    const Lanes l{lanes[0] + from, lanes[1] + from, lanes[2] + from, lanes[3] + from};
-    return rows_for_this_cpu<SkipZero>(out, out_stride, l, src_stride, n, rows);
+uint64_t interleave_rows(const InterleaveJob& job) {
+#if PLANOR_HAS_AVX2_BUILD
+    if (g_avx2) return SkipZero ? avx2::masked_rows(job) : avx2::opaque_rows(job);
+#endif
+    return SkipZero ? baseline::masked_rows(job) : baseline::opaque_rows(job);
 }
-template uint64_t interleave_rows<false>(uint8_t*, size_t, const uint8_t* const (&)[INTERLEAVE_LANES], size_t,
-                                         size_t, uint32_t, uint32_t);
-template uint64_t interleave_rows<true>(uint8_t*, size_t, const uint8_t* const (&)[INTERLEAVE_LANES], size_t,
-                                        size_t, uint32_t, uint32_t);
+template uint64_t interleave_rows<false>(const InterleaveJob&);
+template uint64_t interleave_rows<true>(const InterleaveJob&);
 
 }  // namespace pc

@@ -302,9 +302,12 @@ uint32_t store_plane_row(uint8_t* planes, int plane, const uint8_t* src, uint32_
 // One row of all four passes when each writes its own plane: the columns all
 // four cover are composed whole, the ragged ends byte by byte. Per plane the
 // bytes land in the order of the pass, which is all that order can change.
+// Out of line: it takes only the rows an interleave cannot (across the wrap),
+// and inlined it would crowd the registers of the draw's row loop.
 template <bool SkipZero>
-uint32_t put_row_fused(VgaState& v, const int (&plane)[PLANES], const uint8_t* const (&src)[PLANES],
-                       const uint32_t (&dst)[PLANES], const int32_t (&count)[PLANES]) {
+[[gnu::noinline]] uint32_t put_row_fused(VgaState& v, const int (&plane)[PLANES],
+                                         const uint8_t* const (&src)[PLANES], const uint32_t (&dst)[PLANES],
+                                         const int32_t (&count)[PLANES]) {
     uint32_t lo = 0, hi = UINT32_MAX;
     bool plain = true;
     for (int k = 0; k < PLANES; ++k) {
@@ -377,9 +380,8 @@ uint64_t put_fused(VgaState& v, const PlanePass (&passes)[PLANE_PASSES], const i
     int32_t count[PLANE_PASSES];
     for (int k = 0; k < PLANE_PASSES; ++k) count[k] = std::max(passes[k].count, 0);
     const InterleaveLayout layout = interleave_layout(passes, plane, count);
-    const uint8_t* lane[PLANE_PASSES];
-    for (int m = 0; m < PLANE_PASSES; ++m) lane[m] = passes[layout.lane_pass[m]].src;
     const int64_t room = int64_t(PLANES) * VGA_PLANE_BYTES - layout.bytes;  // the last start that fits
+    InterleaveJob job{nullptr, size_t(PLANES) * dst_stride, {}, src_stride, layout.bytes, 0};
     uint64_t written = 0;
     uint32_t line = passes[0].dst;  // pass 0's offset on row r
     for (uint32_t r = 0; r < rows;) {
@@ -394,8 +396,10 @@ uint64_t put_fused(VgaState& v, const PlanePass (&passes)[PLANE_PASSES], const i
                 run = uint32_t(std::min<int64_t>((VGA_PLANE_BYTES - 1 - line) / dst_stride,
                                                  (room - at) / (PLANES * dst_stride)) +
                                1);
-            written += interleave_rows<SkipZero>(plane_bytes(v) + at, size_t(PLANES) * dst_stride, lane, from,
-                                                 src_stride, layout.bytes, run);
+            job.out = plane_bytes(v) + at;
+            for (int m = 0; m < PLANE_PASSES; ++m) job.lane[m] = passes[layout.lane_pass[m]].src + from;
+            job.rows = run;
+            written += interleave_rows<SkipZero>(job);
         } else {
             const uint8_t* src[PLANE_PASSES];
             uint32_t dst[PLANE_PASSES];

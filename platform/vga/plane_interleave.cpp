@@ -10,11 +10,15 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX2 build needs GCC's target pragma (clang has no such pragma).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define PLANOR_HAS_AVX2_BUILD 1
-#elif defined(__SSE2__)
+#else
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#define PLANOR_HAS_AVX2_BUILD 0
 #endif
 
 #define PLANOR_KERNEL [[gnu::always_inline]] inline
@@ -45,7 +49,14 @@ namespace avx2 {
 }  // namespace avx2
 #pragma GCC pop_options
 
-const bool g_cpu_has_avx2 = __builtin_cpu_supports("avx2");
+// Run from a static initialiser, which may come before the runtime's own
+// feature probe: hence the explicit init.
+bool cpu_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool g_cpu_has_avx2 = cpu_has_avx2();
 bool g_avx2 = g_cpu_has_avx2;
 #endif
 

@@ -51,6 +51,7 @@ constexpr size_t GIF_SCREEN_W_AT = 6, GIF_SCREEN_H_AT = 8;
 constexpr int PCX_ORIGIN = 10;
 // Where an IBM save shows the converted picture.
 constexpr Word IBM_SHOW_X = 260, IBM_SHOW_Y = 10;
+const std::string GIF_COUNTING = "Loading Gif  line :";
 constexpr int GIF_COUNTER_W = 40;
 constexpr int BM_HEADER = 2;
 
@@ -132,9 +133,8 @@ std::string LoadBm() {
 }
 
 std::string LoadGif() {
-    const std::string counting = "Loading Gif  line :";
     GifPixelProc = GifPixel;
-    ShowMessage(counting);
+    ShowMessage(GIF_COUNTING);
     // The row procedure for this load only: others may hand the decoder
     // their own pixel procedure later.
     GifRowProc = GifRow;
@@ -296,7 +296,7 @@ namespace {
 // The line counter at the bottom shows y whenever a pixel of a new line comes.
 void ShowGifLine(uint16_t y) {
     if (y == g_gif_last_line) return;
-    const int x0 = TextWidth("Loading Gif  line :") + 3, y0 = H() - LH() - 3;
+    const int x0 = TextWidth(GIF_COUNTING) + 3, y0 = H() - LH() - 3;
     box(Word(x0), Word(y0), Word(x0 + GIF_COUNTER_W), Word(y0 + LH()), 0);
     OutText(int16_t(x0), int16_t(y0), Gray4, IntStr(y));
     g_gif_last_line = y;

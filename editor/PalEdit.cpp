@@ -33,6 +33,7 @@ constexpr int COLOURS = 256;
 constexpr Word PAGE_MOUSE_MARGIN = 4;  // the mouse window reaches 4 pixels beyond the screen
 constexpr double START_DISTANCE = 500.0;
 constexpr int MAX_VALUE = 63;
+constexpr uint8_t DAC_VALUE_BITS = 0x3F;
 constexpr int GRAYS = 6;
 constexpr uint8_t GRAY_DEFAULTS[GRAYS] = {GRAY0_START, GRAY1_START, GRAY2_START,
                                           GRAY3_START, GRAY4_START, GRAY5_START};
@@ -451,6 +452,9 @@ bool LoadPalFile(Palette768& Pal) {
     File f;
     if (size < PAL_FILE_BYTES || !OpenRead(f, PalFileName)) return false;
     pc::block_read(f, Pal.data(), Pal.size());
+    // The DAC takes six bits of each value; the editor keeps what it shows,
+    // so that its numbers and its colour matching agree with the screen.
+    for (uint8_t& v : Pal) v = uint8_t(v & DAC_VALUE_BITS);
     SetPalette(Pal.data(), COLOURS, 0, true);
     if (size >= PAL_FILE_WITH_GRAYS)
         for (int i = 0; i < GRAYS; ++i) *GrayVar(i) = ReadByte(f);

@@ -17,7 +17,7 @@
 #include "X_Palette.h"
 #include "X_Text.h"
 #include "platform/dos/console.h"
-#include "platform/host/host_sdl.h"
+#include "platform/host/host.h"
 
 namespace {
 
@@ -298,7 +298,7 @@ void PlayGame() {
     x_clear_vram();
     set_game_palette();
     InstallKeyHandler();
-    pc::set_mouse_captured(true);
+    pc::host().set_mouse_captured(true);
     const bool played = PlayerInit();
     if (played) {
         Level = 0;
@@ -313,7 +313,7 @@ void PlayGame() {
     } else {
         refuse(PLAYER_FILE);
     }
-    pc::set_mouse_captured(false);
+    pc::host().set_mouse_captured(false);
     RemoveKeyHandler();
     SpeakerOff();
     // Without a ship no game was played: no score to rank.

@@ -338,7 +338,7 @@ void WaveMove(Byte type) {
         for (int r = 0; r < k.rows; ++r) {
             Byte& alive = EnmAlive[size_t(enemy_index(k.layout, c, r))];
             if (!alive) continue;
-            Integer x, y;
+            Integer x = 0, y = 0;
             EnemyPlace(type, c, r, x, y);
             alive = EnemyHit(x, y) ? 1 : 0;
         }

@@ -11,7 +11,6 @@ using namespace pc;
 using planar::ALL_PLANES;
 using planar::BYTE_OF_X_SHIFT;
 using planar::PLANE_OF_X;
-using planar::set_map_mask;
 
 namespace {
 
@@ -60,12 +59,6 @@ WholeSpan whole_span(const RowRun& r) {
     return s;
 }
 
-// Writes a column of one byte per row under one mask.
-void column(Word off, Word rows, Byte mask, Byte c) {
-    set_map_mask(mask);
-    vga_fill_rows(off, 1, rows, BytesPerLine, c);
-}
-
 }  // namespace
 
 void box(Word x1, Word y1, Word x2, Word y2, Word Color) {
@@ -75,18 +68,16 @@ void box(Word x1, Word y1, Word x2, Word y2, Word Color) {
     const WholeSpan s = whole_span(r);
     const Word rows = Word(Integer(y2) - Integer(y1));
     const Word off = planar::pixel_offset(x1, y1);
-    // The rows' bytes are disjoint, so the box is written column by column:
-    // one map-mask write per column instead of three per row.
-    if (s.left_edge) column(off, rows, r.left_mask, c);
-    if (s.count > 0) {
-        set_map_mask(ALL_PLANES);
-        if (s.count == BytesPerLine) {
-            vga_fill(Word(off + s.first), c, uint32_t(rows) * BytesPerLine);
-        } else {
-            vga_fill_rows(Word(off + s.first), uint32_t(s.count), rows, BytesPerLine, c);
-        }
+    // Column by column: one map-mask write per column instead of three per row.
+    BoxRow row;
+    if (s.left_edge) row.left_mask = r.left_mask;
+    row.whole_first = Word(s.first);
+    row.whole = uint32_t(s.count);
+    if (s.right_edge) {
+        row.right_mask = r.right_mask;
+        row.right_at = Word(r.steps);
     }
-    if (s.right_edge) column(Word(off + r.steps), rows, r.right_mask, c);
+    vga_fill_box(off, row, rows, BytesPerLine, c);
 }
 
 void Shadow_Box(Word x1, Word y1, Word x2, Word y2, Word C1, Word C2, Word C3) {

@@ -70,6 +70,12 @@ public:
     virtual bool has_script() const { return false; }
     // How long after input_exhausted_since_ns() such a program is stopped.
     virtual int64_t idle_limit_ns() const { return 0; }
+    // Switches the captured relative mouse mode (the pointer stays in the
+    // window and motion is relative); false for a host without a window.
+    virtual bool set_mouse_captured(bool on) {
+        (void)on;
+        return false;
+    }
 };
 
 constexpr int AUDIO_RATE_HZ = 44100;

@@ -110,7 +110,7 @@ public:
     uint64_t sound_pushed() { return ring_.sound_pushed(); }
     size_t queued() { return ring_.queued(); }
 
-    bool set_captured(bool on);
+    bool set_mouse_captured(bool on) override;
     // The display server went away: ends the run without touching it again.
     [[noreturn]] void display_lost();
 
@@ -441,7 +441,7 @@ void SdlHost::toggle_fullscreen() {
     draw();
 }
 
-bool SdlHost::set_captured(bool on) {
+bool SdlHost::set_mouse_captured(bool on) {
     if (!window_) return false;
     if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) return false;
     captured_ = on;
@@ -523,7 +523,7 @@ void SdlHost::translate(const SDL_Event& e, const SDL_Event* next, bool& used_ne
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: draw(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (captured_) set_captured(false);
+            if (captured_) set_mouse_captured(false);
             break;
         default: break;
         }
@@ -576,7 +576,7 @@ void SdlHost::key_event(const SDL_KeyboardEvent& k, const SDL_Event* next, bool&
         return;
     }
     if (sc == SDL_SCANCODE_F10 && (mod & KMOD_CTRL)) {
-        if (down && !k.repeat) set_captured(!captured_);
+        if (down && !k.repeat) set_mouse_captured(!captured_);
         return;
     }
     if (sc == SDL_SCANCODE_PAUSE && (mod & KMOD_CTRL)) {
@@ -680,8 +680,6 @@ void watch_x_connection(const char* driver) {
 }
 
 }  // namespace
-
-bool set_mouse_captured(bool on) { return g_sdl_host && g_sdl_host->set_captured(on); }
 
 uint64_t sdl_audio_sound_pulled() { return g_sdl_host ? g_sdl_host->sound_pulled() : 0; }
 uint64_t sdl_audio_sound_queued() { return g_sdl_host ? g_sdl_host->sound_pushed() : 0; }

@@ -19,7 +19,7 @@
 // keys) carrying the CP437 character the user's layout typed; Ctrl+Pause and
 // a terminal's Ctrl+C become Break; closing the window is Quit. The mouse
 // over the window reports positions in frame pixels; in captured mode
-// (Ctrl+F10, or set_mouse_captured()) it reports relative motion.
+// (Ctrl+F10, or Host::set_mouse_captured()) it reports relative motion.
 //
 // Clock: real-time paced machine time, see platform/host_sdl_clock.h.
 #pragma once
@@ -36,10 +36,6 @@ namespace pc {
 // video subsystem. With visible_only a driver that shows nothing (SDL's
 // dummy and offscreen drivers) counts as none.
 std::unique_ptr<Host> make_sdl_host(std::string* why = nullptr, bool visible_only = false);
-
-// Switches the captured relative mouse mode; false if the current host has
-// no window to capture the mouse in.
-bool set_mouse_captured(bool on);
 
 // Samples other than silence the window host has handed to its sound
 // device so far; 0 without a window host or a device.

@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ports.h"
 #include "platform/vga/vga.h"
@@ -83,6 +86,137 @@ void fill_span(VgaState& v, uint32_t off, uint8_t value, uint64_t count) {
         fill_words(&v.mem[off], value, run, v.write_planes);
         count -= run;
         off = 0;
+    }
+}
+
+// Video memory seen as plane bytes wraps after the last byte of plane 3 of
+// offset FFFFh, back to plane 0 of offset 0: offsets wrap at 64 KB.
+constexpr uint32_t ALL_PLANE_BYTES = PLANES * VGA_PLANE_BYTES;
+
+// n plane bytes of value from plane byte `start` on, wrapping.
+void fill_plane_bytes(VgaState& v, uint32_t start, uint64_t n, uint8_t value) {
+    uint8_t* bytes = plane_bytes(v);
+    start %= ALL_PLANE_BYTES;
+    const uint32_t total = uint32_t(std::min<uint64_t>(n, ALL_PLANE_BYTES));
+    const uint32_t first = std::min(total, ALL_PLANE_BYTES - start);
+    std::memset(bytes + start, value, first);
+    std::memset(bytes, value, total - first);
+}
+
+#if defined(__x86_64__)
+// Rows of at least one 32-byte store are filled with AVX2 stores, where the
+// processor has them: a call per row would cost as much as the row.
+constexpr size_t WIDE_STORE = 32;
+
+bool have_wide_stores() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// rows runs of width >= 32 bytes of value, run r at p + r * pitch; the last
+// store of a run ends at its end and overlaps the one before.
+__attribute__((target("avx2"))) void fill_runs_wide(uint8_t* p, uint8_t value, size_t width, uint32_t rows,
+                                                    size_t pitch) {
+    const __m256i v = _mm256_set1_epi8(char(value));
+    for (uint32_t r = 0; r < rows; ++r, p += pitch) {
+        // One store at each end, aligned ones between: a store across a
+        // cache line costs two.
+        uint8_t* const end = p + width;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+        uint8_t* q = p + (WIDE_STORE - reinterpret_cast<uintptr_t>(p) % WIDE_STORE);
+        for (; q + WIDE_STORE <= end; q += WIDE_STORE) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - WIDE_STORE), v);
+    }
+}
+#endif
+
+// rows runs of width bytes of value, run r at p + r * pitch, none wrapping.
+void fill_runs(uint8_t* p, uint8_t value, size_t width, uint32_t rows, size_t pitch) {
+#if defined(__x86_64__)
+    if (width >= WIDE_STORE && have_wide_stores()) {
+        fill_runs_wide(p, value, width, rows, pitch);
+        return;
+    }
+#endif
+    for (uint32_t r = 0; r < rows; ++r) std::memset(p + size_t(r) * pitch, value, width);
+}
+
+// `rows` runs of `width` plane bytes of value, run r from start + r * pitch
+// on, wrapping.
+void fill_plane_rows(VgaState& v, uint32_t start, uint32_t width, uint32_t rows, uint32_t pitch, uint8_t value) {
+    if (rows == 0 || width == 0) return;
+    start %= ALL_PLANE_BYTES;
+    if (pitch <= width) {  // the rows join up or overlap
+        fill_plane_bytes(v, start, uint64_t(pitch) * (rows - 1) + width, value);
+        return;
+    }
+    for (uint32_t r = 0; r < rows;) {
+        const uint32_t at = uint32_t((start + uint64_t(r) * pitch) % ALL_PLANE_BYTES);
+        if (at + width > ALL_PLANE_BYTES) {  // this run wraps
+            fill_plane_bytes(v, at, width, value);
+            ++r;
+            continue;
+        }
+        const uint32_t fit = std::min((ALL_PLANE_BYTES - width - at) / pitch + 1, rows - r);
+        fill_runs(plane_bytes(v) + at, value, width, fit, pitch);
+        r += fit;
+    }
+}
+
+// The planes of a map mask as plane bytes [lo, hi) of its word; false when
+// the mask is empty or its planes are not adjacent.
+bool mask_span(uint8_t mask, uint32_t& lo, uint32_t& hi) {
+    const uint32_t m = mask & MAP_MASK_BITS;
+    if (m == 0) return false;
+    lo = uint32_t(std::countr_zero(m));
+    hi = uint32_t(std::bit_width(m));
+    return ((m >> lo) & ((m >> lo) + 1)) == 0;
+}
+
+// The plane bytes of one box row relative to plane byte 0 of its offset,
+// when its parts join up into one range [lo, hi); a mask of planes that
+// are not adjacent, or parts with a gap between them, give false.
+bool box_row_span(const BoxRow& row, uint32_t& lo, uint32_t& hi) {
+    uint32_t from[3], to[3];
+    int parts = 0;
+    if (row.left_mask != 0) {
+        if (!mask_span(row.left_mask, from[parts], to[parts])) return false;
+        ++parts;
+    }
+    if (row.whole > 0) {
+        if (row.whole > VGA_PLANE_BYTES) return false;
+        from[parts] = PLANES * uint32_t(row.whole_first);
+        to[parts++] = PLANES * (uint32_t(row.whole_first) + row.whole);
+    }
+    if (row.right_mask != 0) {
+        uint32_t a = 0, b = 0;
+        if (!mask_span(row.right_mask, a, b)) return false;
+        from[parts] = PLANES * uint32_t(row.right_at) + a;
+        to[parts++] = PLANES * uint32_t(row.right_at) + b;
+    }
+    if (parts == 0) return false;
+    for (int k = 1; k < parts; ++k)
+        if (from[k] != to[k - 1]) return false;
+    lo = from[0];
+    hi = to[parts - 1];
+    return hi - lo <= ALL_PLANE_BYTES;
+}
+
+void select_mask(uint8_t mask) { outw(SC_INDEX, uint16_t(SC_MAP_MASK | (mask << DATA_SHIFT))); }
+
+// The box's byte sequence, part by part down its columns.
+void fill_box_bytewise(uint16_t offset, const BoxRow& row, uint32_t rows, uint16_t stride, uint8_t value) {
+    if (row.left_mask != 0) {
+        select_mask(row.left_mask);
+        vga_fill_rows(offset, 1, rows, stride, value);
+    }
+    if (row.whole > 0) {
+        select_mask(MAP_MASK_BITS);
+        vga_fill_rows(uint16_t(offset + row.whole_first), row.whole, rows, stride, value);
+    }
+    if (row.right_mask != 0) {
+        select_mask(row.right_mask);
+        vga_fill_rows(uint16_t(offset + row.right_at), 1, rows, stride, value);
     }
 }
 
@@ -359,7 +493,30 @@ void vga_fill_rows(uint16_t offset, uint32_t count, uint32_t rows, uint16_t stri
         }
         return;
     }
+    if (v.write_planes == ~0u) {  // every plane: each row is one run of plane bytes
+        fill_plane_rows(v, PLANES * uint32_t(offset), PLANES * count, rows, PLANES * uint32_t(stride), value);
+        return;
+    }
     for (uint32_t r = 0; r < rows; ++r) fill_span(v, uint16_t(offset + r * stride), value, count);
+}
+
+void vga_fill_box(uint16_t offset, const BoxRow& row, uint32_t rows, uint16_t stride, uint8_t value) {
+    VgaState& v = vga();
+    uint32_t lo = 0, hi = 0;
+    if (!v.write_fast || !fast_allowed() || !box_row_span(row, lo, hi)) {
+        fill_box_bytewise(offset, row, rows, stride, value);
+        return;
+    }
+    // The mask writes change only the registers, so they can all go first;
+    // then each row's parts are one run of plane bytes.
+    const uint32_t per_row = (row.left_mask ? 1 : 0) + row.whole + (row.right_mask ? 1 : 0);
+    if (row.left_mask) select_mask(row.left_mask);
+    if (row.whole) select_mask(MAP_MASK_BITS);
+    if (row.right_mask) select_mask(row.right_mask);
+    if (rows == 0) return;
+    v.picture_dirty = true;
+    g_bus_ns += int64_t(per_row) * rows * VRAM_CYCLE_NS;
+    fill_plane_rows(v, PLANES * uint32_t(offset) + lo, hi - lo, rows, PLANES * uint32_t(stride), value);
 }
 
 void vga_latch_copy(uint16_t src, uint16_t dst, uint32_t count) {

@@ -43,6 +43,23 @@ template <bool SkipZero>
 void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint32_t src_stride,
                     uint16_t dst_stride);
 
+// One row of a box: an edge byte under left_mask (0: none) at the row's
+// offset, `whole` bytes under all four planes from whole_first on, an edge
+// byte under right_mask (0: none) at right_at.
+struct BoxRow {
+    uint8_t left_mask = 0;
+    uint16_t whole_first = 0;
+    uint32_t whole = 0;
+    uint8_t right_mask = 0;
+    uint16_t right_at = 0;
+};
+
+// A box of `rows` such rows, row r at offset + r * stride, drawn column by
+// column: for each part present, left to right, out word SC_INDEX := map
+// mask index, the part's mask (0Fh for the whole bytes); then the part's
+// CPU writes of value down all its rows.
+void vga_fill_box(uint16_t offset, const BoxRow& row, uint32_t rows, uint16_t stride, uint8_t value);
+
 // For i = 0..count-1: a CPU read of src + i (loading the latches), then a
 // CPU write of dst + i. With bit mask 00h (or write mode 1) this copies all
 // four planes under the map mask; forward, so an overlapping destination

@@ -111,6 +111,19 @@ TEST_F(PaletteFiles, SavingWrites774BytesAndLoadingSetsDisplayByWhatTheFileHolds
     EXPECT_EQ(q[0], 9);
 }
 
+TEST_F(PaletteFiles, ValuesAboveSixBitsLoadAsTheDacShowsThem) {
+    std::vector<char> b(768, char(0x7F));  // 127: the DAC shows 63
+    b[3] = char(0xC5);                     // 197: the DAC shows 5
+    std::ofstream("WIDE.PAL", std::ios::binary).write(b.data(), std::streamsize(b.size()));
+    PalFileName = "WIDE.PAL";
+    Palette768 q{};
+    ASSERT_TRUE(LoadPalFile(q));
+    EXPECT_EQ(q[0], 63);
+    EXPECT_EQ(q[3], 5);
+    EXPECT_EQ(pc::inspect::dac(1)[0], 5);
+    EXPECT_EQ(NearestColorFull(q, 5, 63, 63), 1) << "the search sees the values the screen shows";
+}
+
 struct MoveCase {
     int from;
     uint8_t scan;

@@ -147,6 +147,7 @@ TEST(BulkPaths, BoxesAndLatchCopiesMatchTheByteByByteOnes) {
                                std::to_string(y2);
         const Word colour = Word(rng() % 256);
         expect_same(setup, [&] { box(x1, y1, x2, y2, colour); }, "box" + at);
+        expect_same(setup, [&] { box(0, y1, 320, y2, colour); }, "box of whole lines" + at);  // the rows join up
         expect_same(setup, [&] { x_copy_box(x1, y1, x2, y2, dx, dy); }, "x_copy_box" + at);
     }
 }
@@ -178,6 +179,11 @@ TEST(BulkPaths, CardOperationsMatchTheirByteSequencesForAnyMaskAndOffset) {
             "vga_latch_copy " + std::to_string(a) + " to " + std::to_string(b));
         expect_same(setup, [&] { pc::vga_modex_pixels(a, uint16_t(0x10000 - n % 50), src.data(), n % 300); },
                     "vga_modex_pixels");
+        // Any masks: planes that are not adjacent, or parts with gaps, too.
+        pc::BoxRow box_row{uint8_t(rng() % 3 ? 0 : rng() % 16), uint16_t(rng() % 3), uint32_t(rng() % 40),
+                           uint8_t(rng() % 3 ? 0 : rng() % 16), uint16_t(rng() % 45)};
+        expect_same(setup, [&] { pc::vga_fill_box(a, box_row, n % 9, uint16_t(n % 100), uint8_t(n)); },
+                    "vga_fill_box");
         pc::PlanePass passes[pc::PLANE_PASSES];
         for (int k = 0; k < pc::PLANE_PASSES; ++k)
             passes[k] = {uint8_t(rng() % 3 ? 1 << ((k + n) % 4) : rng() % 16), src.data() + 48 * 8 * k,

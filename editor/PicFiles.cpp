@@ -20,6 +20,8 @@
 #include "X_Text.h"
 #include "ZoomView.h"
 #include "platform/dos/dos_names.h"
+#include "platform/machine.h"
+#include "platform/vga/vga_timing.h"
 
 namespace {
 
@@ -51,10 +53,18 @@ constexpr size_t GIF_SCREEN_W_AT = 6, GIF_SCREEN_H_AT = 8;
 constexpr int PCX_ORIGIN = 10;
 // Where an IBM save shows the converted picture.
 constexpr Word IBM_SHOW_X = 260, IBM_SHOW_Y = 10;
+const std::string GIF_COUNTING = "Loading Gif  line :";
 constexpr int GIF_COUNTER_W = 40;
 constexpr int BM_HEADER = 2;
 
 uint16_t g_gif_last_line = 0;  // not reset between loads
+bool g_gif_line_due = false;    // g_gif_last_line is not on the screen yet
+// The monitor shows the counter only at vertical retraces, which the machine
+// hands on at its poll points; a new line is drawn at once only when the
+// next retrace is at most this far off, which is more than the decoder
+// spends between handing over a piece and its next key check, or between
+// its last piece and the end of the load, where a due line is drawn.
+constexpr int64_t GIF_COUNTER_LOOKAHEAD_NS = 1'000'000;
 
 int W() { return GetMaxX; }
 int H() { return GetMaxY; }
@@ -132,9 +142,8 @@ std::string LoadBm() {
 }
 
 std::string LoadGif() {
-    const std::string counting = "Loading Gif  line :";
     GifPixelProc = GifPixel;
-    ShowMessage(counting);
+    ShowMessage(GIF_COUNTING);
     // The row procedure for this load only: others may hand the decoder
     // their own pixel procedure later.
     GifRowProc = GifRow;
@@ -146,6 +155,7 @@ std::string LoadGif() {
         throw;
     }
     GifRowProc = nullptr;
+    ShowDueGifLine();
     if (result < 0) return "Not a valid Gif-File or interrupted with ESC.";
     ShowMessage("Matching Palette");
     const std::vector<uint8_t> head = ReadWholeFile(FileName);
@@ -293,13 +303,27 @@ void LoadSaveDialog(bool Load) {
 
 namespace {
 
-// The line counter at the bottom shows y whenever a pixel of a new line comes.
+// The line counter at the bottom: the last line that got a pixel.
+void DrawGifLine() {
+    const int x0 = TextWidth(GIF_COUNTING) + 3, y0 = H() - LH() - 3;
+    box(Word(x0), Word(y0), Word(x0 + GIF_COUNTER_W), Word(y0 + LH()), 0);
+    OutText(int16_t(x0), int16_t(y0), Gray4, IntStr(g_gif_last_line));
+    g_gif_line_due = false;
+}
+
+// Whether a retrace may be shown before the caller's next poll point.
+bool RetraceNear() {
+    const int64_t next = pc::vga_next_retrace_ns();
+    return next == INT64_MAX || pc::now_ns() + GIF_COUNTER_LOOKAHEAD_NS >= next;
+}
+
+// A pixel of line y came: the counter shows y at every retrace from now on
+// (and after ShowDueGifLine), as if it were redrawn at once.
 void ShowGifLine(uint16_t y) {
     if (y == g_gif_last_line) return;
-    const int x0 = TextWidth("Loading Gif  line :") + 3, y0 = H() - LH() - 3;
-    box(Word(x0), Word(y0), Word(x0 + GIF_COUNTER_W), Word(y0 + LH()), 0);
-    OutText(int16_t(x0), int16_t(y0), Gray4, IntStr(y));
     g_gif_last_line = y;
+    g_gif_line_due = true;
+    if (RetraceNear()) DrawGifLine();
 }
 
 // The pixels of px[0 .. n) whose x (counting from x0 modulo 65536) is inside
@@ -321,6 +345,10 @@ void StoreGifRun(uint16_t x0, uint16_t y, const uint8_t* px, size_t n) {
 void GifPixel(uint16_t x, uint16_t y, uint8_t c) {
     if (x <= PICTURE_MAX && y <= PICTURE_MAX) WorkA[size_t(x + y * WORK_STRIDE)] = c;
     ShowGifLine(y);
+}
+
+void ShowDueGifLine() {
+    if (g_gif_line_due) DrawGifLine();
 }
 
 void GifRow(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n) {

@@ -29,11 +29,16 @@ void LoadSaveDialog(bool Load);
 // returns its message (the name in quotes and " loaded." / " saved.", or
 // the error text); the working width is rounded up to a multiple of 4.
 std::string RunPicturePath(PicFormat f, bool Load);
-// The GIF decoder's pixel procedure: pixel (x, y) into WorkA.
+// The GIF decoder's pixel procedure: pixel (x, y) into WorkA, and the
+// line counter shows y. The counter is drawn at once only when a retrace
+// is near (less than a millisecond of machine time off), so that every
+// retrace shows the last line; ShowDueGifLine draws a line still due.
 void GifPixel(uint16_t x, uint16_t y, uint8_t c);
 // The same for a piece of a row (n pixels from x, x counting modulo 65536):
 // the decoder's row procedure, with the same stores and line counter.
 void GifRow(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n);
+// Draws the line counter if its last line is not on the screen yet.
+void ShowDueGifLine();
 // The whole named file through the file layer (the master file first);
 // empty when it is missing, empty or cannot be opened.
 std::vector<uint8_t> ReadWholeFile(const std::string& name);

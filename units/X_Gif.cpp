@@ -1,19 +1,17 @@
 // X_Gif: the GIF decoder and its pixel writers.
 //
 // Invariants:
-// - prefix[i] < i for every table entry i the decoder has made, so a string
-//   walk always ends within MAX_CODES steps; codes beyond the next free code
-//   are refused, so no walk touches an entry of an earlier image or the
-//   untouched part of the table;
-// - g_length[i] is the length of entry i's string (1 for a literal) and
-//   g_short[i] holds the whole string when it is at most SHORT_STRING long;
-//   a string is written from its length, its far end along the prefixes and
-//   its first SHORT_STRING pixels at once, and the walk must land on an entry
-//   of exactly the length left, so a table that disagreed with itself would
-//   be refused, not overrun;
-// - no string longer than LONGEST_STRING (more than the table can describe)
-//   is accepted, and the pending-pixel buffer always has room for one such
-//   string plus a word of slack;
+// - prefix[i] < i and length[i] = length[prefix[i]] + 1 for every table entry
+//   i the decoder has made, so a string walk always ends on a literal within
+//   MAX_CODES steps; codes beyond the next free code are refused, so no
+//   string comes from an entry of an earlier image or the untouched table;
+// - every string is written once, front to back, at the end of the decoded
+//   stream; an entry's string stands in the stream (its prefix's string and
+//   the first pixel after it) wherever g_string points, before the end, so
+//   strings are copied from earlier output, and walked along the prefixes
+//   only once the stream has moved on past them;
+// - the stream always has room for one string of LONGEST_STRING plus the
+//   copy slack, and keeps at least the last string when it is moved up;
 // - the pixels of the codes before a key poll are all written before it;
 // - at most Width x Height pixels are written, all inside the image;
 // - the data end where the file ends or at the zero-length sub-block; the
@@ -21,7 +19,6 @@
 #include "X_Gif.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -33,8 +30,6 @@
 #include "platform/ports.h"
 #include "platform/vga/vga.h"
 #include "platform/vga/vga_bulk.h"
-
-static_assert(std::endian::native == std::endian::little, "short strings are stored first pixel lowest");
 
 GifHeaderInfo GifHeader;
 GifImageInfo GifImage;
@@ -81,13 +76,21 @@ constexpr size_t LONGEST_STRING = MAX_CODES + 1;  // strings beyond it are refus
 uint16_t g_prefix[MAX_CODES];
 uint8_t g_suffix[MAX_CODES];
 uint16_t g_length[MAX_CODES];
-// The pixels of strings of up to SHORT_STRING pixels, first pixel in the low
-// byte, so short strings (most of them) are written without a walk.
-constexpr size_t SHORT_STRING = sizeof(uint64_t);
-uint64_t g_short[MAX_CODES];
-// Decoded pixels not yet written; several strings of any length fit.
-constexpr size_t PENDING_BYTES = 4 * LONGEST_STRING;
-uint8_t g_pending[PENDING_BYTES + SHORT_STRING];
+// Strings are copied in pieces of COPY_CHUNK bytes, so a copy may read and
+// write up to COPY_CHUNK - 1 bytes beyond the string; every buffer strings
+// are copied from or to has that much slack.
+constexpr size_t COPY_CHUNK = 16;
+// The one-pixel strings of the literals (code and mask), copied like any other.
+uint8_t g_root[MAX_CODES + COPY_CHUNK];
+// The decoded stream, newest at the end: a table entry's string stands in
+// it as its prefix's string followed by the first pixel of the string after
+// it, and g_string[i] points there (into g_root for a literal, null once the
+// stream has moved on past it).
+constexpr size_t STREAM_BYTES = 256 * 1024;
+constexpr size_t STREAM_KEPT = 64 * 1024;  // what stays when the stream is moved up
+static_assert(STREAM_KEPT >= LONGEST_STRING && STREAM_KEPT + 2 * LONGEST_STRING < STREAM_BYTES);
+uint8_t g_stream[STREAM_BYTES + COPY_CHUNK];
+const uint8_t* g_string[MAX_CODES];
 uint8_t g_block[BUFFER_BYTES];  // the image data of whole sub-blocks, not yet cut into codes
 
 // --- keys -----------------------------------------------------------------------
@@ -297,24 +300,43 @@ private:
 };
 
 // LZW codes, least significant bit first, from the image's sub-blocks. Whole
-// sub-blocks are gathered into the block buffer, and codes are cut from there.
+// sub-blocks are gathered into the block buffer, and codes are cut from a
+// 64-bit word that takes up to eight bytes of it at a time. The bits of the
+// word above the count are zero or the very stream bits that belong there (a
+// word load brings a few bits more than it counts), so bytes OR-ed in later
+// land on equal bits.
 class CodeReader {
 public:
     explicit CodeReader(ByteReader& in) : in_(in) {}
     // False when the data end (zero-length sub-block or end of file).
     bool code(unsigned width, unsigned& c) {
-        while (bits_ < width) {
-            if (pos_ == len_ && !fill_block()) return false;
-            acc_ |= uint32_t(g_block[pos_++]) << bits_;
-            bits_ += BITS_PER_BYTE;
-        }
-        c = acc_ & ((1u << width) - 1);
+        if (bits_ < width && !refill(width)) return false;
+        c = unsigned(acc_) & ((1u << width) - 1);
         acc_ >>= width;
         bits_ -= width;
         return true;
     }
 
 private:
+    static constexpr unsigned WORD_BITS = 64;
+    // At least `width` bits in the word; false if the data end first.
+    bool refill(unsigned width) {
+        if (len_ - pos_ >= sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, g_block + pos_, sizeof word);
+            acc_ |= word << bits_;
+            const unsigned bytes = (WORD_BITS - 1 - bits_) / BITS_PER_BYTE;
+            pos_ += bytes;
+            bits_ += bytes * BITS_PER_BYTE;
+            return true;
+        }
+        while (bits_ < width) {
+            if (pos_ == len_ && !fill_block()) return false;
+            acc_ |= uint64_t(g_block[pos_++]) << bits_;
+            bits_ += BITS_PER_BYTE;
+        }
+        return true;
+    }
     // Appends sub-blocks while one more surely fits; false if none came.
     bool fill_block() {
         pos_ = len_ = 0;
@@ -333,7 +355,7 @@ private:
     ByteReader& in_;
     size_t pos_ = 0, len_ = 0;
     bool ended_ = false;
-    uint32_t acc_ = 0;
+    uint64_t acc_ = 0;
     unsigned bits_ = 0;
 };
 
@@ -395,133 +417,122 @@ bool esc_pressed() {
     return uint8_t(GetKey()) == KEY_ESC;  // any other key is read and dropped
 }
 
-// Decoded pixels wait here and go to the cursor in long runs: before each key
-// poll (so a stop leaves exactly the pixels of the codes before it drawn),
-// when a string would not fit, and when the decode ends.
-class Pending {
-public:
-    explicit Pending(Cursor& out) : out_(out) {}
-    // Where a string of len <= LONGEST_STRING pixels goes; commit() keeps it.
-    // There are always SHORT_STRING bytes of room, for whole-word writes.
-    uint8_t* room(size_t len) {
-        if (len_ + len > PENDING_BYTES) flush();
-        return g_pending + len_;
-    }
-    void commit(size_t len) { len_ += len; }
-    void flush() {
-        out_.put(g_pending, len_);
-        len_ = 0;
-    }
+// Copies the n >= 1 pixels at src to dst, front to back, in COPY_CHUNK
+// pieces; each piece is read before it is written, so src + n <= dst is all
+// that matters (what a piece reads beyond the string is written over later).
+inline void copy_string(uint8_t* dst, const uint8_t* src, size_t n) {
+    size_t done = 0;
+    do {
+        uint8_t piece[COPY_CHUNK];
+        std::memcpy(piece, src + done, COPY_CHUNK);
+        std::memcpy(dst + done, piece, COPY_CHUNK);
+        done += COPY_CHUNK;
+    } while (done < n);
+}
 
-private:
-    Cursor& out_;
-    size_t len_ = 0;
+// Writes the string of entry c (len pixels) back to front along the
+// prefixes: for an entry whose place in the stream has been moved out.
+// Each entry is one longer than its prefix, so len - 1 steps end on a literal.
+void walk_string(unsigned c, uint8_t* s, size_t len) {
+    for (size_t pos = len - 1; pos > 0; --pos) {
+        s[pos] = g_suffix[c];
+        c = g_prefix[c];
+    }
+    s[0] = g_root[c];
+}
+
+// The decoded stream of one image: strings are appended at `end`, and the
+// pixels from `handed` to `end` are not yet at the cursor. They go there in
+// long runs: before each key poll (so a stop leaves exactly the pixels of
+// the codes before it drawn), when the stream is moved up, and at the end.
+struct Stream {
+    Cursor& out;
+    uint8_t* end = g_stream;
+    uint8_t* handed = g_stream;
+    void hand_over() {
+        out.put(handed, size_t(end - handed));
+        handed = end;
+    }
+    bool has_room() const { return size_t(g_stream + STREAM_BYTES - end) >= LONGEST_STRING; }
+    // Keeps the last STREAM_KEPT pixels at the front; the entries first ..
+    // last - 1 that pointed into what is dropped lose their place.
+    void move_up(unsigned first, unsigned last, uint8_t*& old_string) {
+        hand_over();
+        const size_t shift = size_t(end - g_stream) - STREAM_KEPT;
+        std::memmove(g_stream, g_stream + shift, STREAM_KEPT);
+        const uint8_t* kept = g_stream + shift;
+        for (unsigned i = first; i < last; ++i)
+            g_string[i] = g_string[i] != nullptr && g_string[i] >= kept ? g_string[i] - shift : nullptr;
+        old_string -= shift;  // the last string is always kept
+        end = handed = g_stream + STREAM_KEPT;
+    }
 };
 
-// The LZW code table of one image and the strings output from it.
-class Table {
-public:
-    Table(uint8_t min_size, uint8_t mask) : clear_(1u << min_size), min_size_(min_size), mask_(mask) {
-        for (unsigned i = 0; i < clear_; ++i) {
-            g_length[i] = 1;
-            g_short[i] = uint8_t(i & mask_);
-        }
-        reset();
+// Decodes the codes into the stream until the end code, a corrupt code, the
+// end of the data or Esc. `mask` keeps literals inside the colour table.
+DecodeEnd decode_codes(CodeReader& codes, Stream& stream, unsigned min_size, uint8_t mask) {
+    const unsigned clear = 1u << min_size, first_entry = clear + 2;
+    for (unsigned i = 0; i < clear; ++i) {
+        g_root[i] = uint8_t(i & mask);
+        g_string[i] = g_root + i;
+        g_length[i] = 1;
     }
-    unsigned clear() const { return clear_; }
-    unsigned end() const { return clear_ + 1; }
-    unsigned width() const { return width_; }
-    void reset() {
-        width_ = min_size_ + 1u;
-        limit_ = 1u << width_;
-        next_free_ = clear_ + 2;
-        have_old_ = false;
-    }
-    // Outputs the string of code c and makes the next entry; false if the
-    // code is corrupt: not yet defined, or a string before any literal.
-    bool take(unsigned c, Pending& out) {
-        if (!have_old_) return first_literal(c, out);
-        if (c > next_free_) return false;
-        const size_t len = c == next_free_ ? size_t(g_length[old_]) + 1 : g_length[c];
-        if (len > LONGEST_STRING) return false;
-        if (!expand(c, out.room(len), len)) return false;
-        out.commit(len);
-        if (next_free_ < MAX_CODES) add_entry();
-        old_ = c;
-        return true;
-    }
-
-private:
-    bool first_literal(unsigned c, Pending& out) {
-        if (c > clear_) return false;
-        first_ = uint8_t(c & mask_);
-        *out.room(1) = first_;  // room() always leaves SHORT_STRING bytes
-        out.commit(1);
-        old_ = c;
-        have_old_ = true;
-        return true;
-    }
-    // Writes the string of c (len pixels): the pixels beyond its first
-    // SHORT_STRING back to front along the prefixes, then those at once from
-    // the entry reached. The walk must land on an entry of exactly the length
-    // still to write.
-    bool expand(unsigned c, uint8_t* s, size_t len) {
-        const bool repeat = c == next_free_;  // the old string and its own first pixel
-        const uint8_t last = first_;
-        unsigned cur = repeat ? old_ : c;
-        size_t pos = repeat ? len - 1 : len;
-        while (pos > SHORT_STRING) {
-            s[--pos] = g_suffix[cur];
-            cur = g_prefix[cur];
-        }
-        if (g_length[cur] != pos) return false;
-        const uint64_t head = g_short[cur];
-        std::memcpy(s, &head, SHORT_STRING);  // pos <= SHORT_STRING: the room has the slack
-        if (repeat) s[len - 1] = last;
-        first_ = uint8_t(head);
-        return true;
-    }
-    void add_entry() {
-        const unsigned old_len = g_length[old_];
-        g_prefix[next_free_] = uint16_t(old_);
-        g_suffix[next_free_] = first_;
-        g_length[next_free_] = uint16_t(old_len + 1);
-        // Only short strings are read from g_short.
-        g_short[next_free_] =
-            old_len < SHORT_STRING ? g_short[old_] | uint64_t(first_) << (BITS_PER_BYTE * old_len) : 0;
-        if (++next_free_ >= limit_ && width_ < MAX_CODE_BITS) {
-            ++width_;
-            limit_ <<= 1;
-        }
-    }
-    const unsigned clear_;
-    const uint8_t min_size_, mask_;
-    unsigned width_ = 0, limit_ = 0, next_free_ = 0;
-    bool have_old_ = false;
-    unsigned old_ = 0;
-    uint8_t first_ = 0;  // first pixel of the last string, masked
-};
-
-DecodeEnd decode_codes(CodeReader& codes, Table& table, Pending& out) {
+    unsigned width = min_size + 1, limit = 1u << width, next_free = first_entry;
+    unsigned old = 0;
+    uint8_t* old_string = nullptr;
+    size_t old_len = 0;  // 0: no string since the last clear
     unsigned until_key_poll = KEY_POLL_CODES;
     // The codes since the last key check get theirs when the decode ends, so
     // a key typed during a short decode is read too (and Esc still stops it).
     auto last_check = [&](DecodeEnd end) {
         if (until_key_poll == KEY_POLL_CODES) return end;
-        out.flush();
+        stream.hand_over();
         return esc_pressed() ? DecodeEnd::stopped : end;
     };
-    for (unsigned c; codes.code(table.width(), c);) {
-        if (c == table.clear()) {
-            table.reset();
-        } else if (c == table.end()) {
+    for (unsigned c; codes.code(width, c);) {
+        if (c == clear) {
+            width = min_size + 1;
+            limit = 1u << width;
+            next_free = first_entry;
+            old_len = 0;
+        } else if (c == clear + 1) {
             return last_check(DecodeEnd::end_code);
-        } else if (!table.take(c, out)) {
-            return last_check(DecodeEnd::data_ended);
+        } else {
+            if (!stream.has_room()) stream.move_up(first_entry, next_free, old_string);
+            uint8_t* s = stream.end;
+            size_t len;
+            // Straight after a clear next_free is first_entry, so only a literal passes here.
+            if (c < next_free) {
+                len = g_length[c];
+                if (g_string[c] != nullptr)
+                    copy_string(s, g_string[c], len);
+                else
+                    walk_string(c, s, len);
+            } else if (c == next_free && old_len != 0) {  // the last string and its own first pixel
+                copy_string(s, old_string, old_len);
+                s[old_len] = s[0];
+                len = old_len + 1;
+            } else {
+                return last_check(DecodeEnd::data_ended);  // not yet defined
+            }
+            if (old_len != 0 && next_free < MAX_CODES) {
+                g_string[next_free] = old_string;  // followed in the stream by s[0]
+                g_length[next_free] = uint16_t(old_len + 1);
+                g_prefix[next_free] = uint16_t(old);
+                g_suffix[next_free] = s[0];
+                if (++next_free >= limit && width < MAX_CODE_BITS) {
+                    ++width;
+                    limit <<= 1;
+                }
+            }
+            old = c;
+            old_string = s;
+            old_len = len;
+            stream.end = s + len;
         }
         if (--until_key_poll == 0) {
             until_key_poll = KEY_POLL_CODES;
-            out.flush();
+            stream.hand_over();
             if (esc_pressed()) return DecodeEnd::stopped;
         }
     }
@@ -533,11 +544,10 @@ DecodeEnd decode(ByteReader& in, Cursor& out, uint8_t mask) {
     uint8_t min_size;
     if (!in.get(min_size) || min_size < MIN_CODE_SIZE_LOW || min_size > MIN_CODE_SIZE_HIGH)
         return DecodeEnd::data_ended;
-    Table table(min_size, mask);
     CodeReader codes(in);
-    Pending pending(out);
-    const DecodeEnd end = decode_codes(codes, table, pending);
-    pending.flush();
+    Stream stream{out};
+    const DecodeEnd end = decode_codes(codes, stream, min_size, mask);
+    stream.hand_over();
     return end;
 }
 

@@ -365,10 +365,10 @@ uint8_t CharWidth(uint8_t c) {
 uint8_t LineHeight() { return uint8_t(cur.height + 1); }
 
 uint16_t TextWidth(const std::string& s) {
-    const std::string t =
-        s.find(char(COLOR_CODE_OPEN)) == std::string::npos ? s : without_color_codes(s);
+    // Most strings have no colour codes: they are measured in place, not copied.
+    if (s.find(char(COLOR_CODE_OPEN)) != std::string::npos) return TextWidth(without_color_codes(s));
     uint16_t w = 0;
-    for (char ch : t) w = uint16_t(w + CharWidth(map_char(uint8_t(ch))));
+    for (char ch : s) w = uint16_t(w + CharWidth(map_char(uint8_t(ch))));
     return w;
 }
 

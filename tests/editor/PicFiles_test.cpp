@@ -14,7 +14,9 @@
 #include "Planor.h"
 #include "TaviKeys.h"
 #include "X_Bitmap.h"
+#include "X_Box.h"
 #include "X_Gif.h"
+#include "X_Text.h"
 #include "platform/observe.h"
 #include "TaviState.h"
 #include "editor_fixture.h"
@@ -256,12 +258,75 @@ TEST_F(PictureFiles, GifRowStoresAndCountsLinesAsGifPixelDoes) {
             else
                 for (size_t k = 0; k < p.px.size(); ++k) GifPixel(uint16_t(p.x + k), p.y, p.px[k]);
         }
+        ShowDueGifLine();
         return std::make_pair(WorkA, video_memory());
     };
     const auto by_pixel = run_with(false);
     const auto by_row = run_with(true);
     EXPECT_TRUE(by_row.first == by_pixel.first) << "WorkA differs";
     EXPECT_TRUE(by_row.second == by_pixel.second) << "the screen (line counter) differs";
+}
+
+// A host that keeps the part of each presented frame where the line counter stands.
+class CounterFrames : public pc::HeadlessHost {
+public:
+    bool wants_frame() override { return true; }
+    void present(const pc::Frame& f) override {
+        Bytes part;
+        for (int y = COUNTER_Y; y < COUNTER_Y + COUNTER_H; ++y)
+            part.insert(part.end(), f.index.begin() + (y * f.width + COUNTER_X),
+                        f.index.begin() + (y * f.width + COUNTER_X + COUNTER_W));
+        shown.push_back({part, last_line});
+    }
+    // The counter's box in mode 0: right of "Loading Gif  line :", one text line up from the bottom.
+    static inline int COUNTER_X = 0, COUNTER_Y = 0, COUNTER_H = 0;
+    static constexpr int COUNTER_W = 41;
+    int last_line = -1;  // the line of the last piece handed over before the frame
+    std::vector<std::pair<Bytes, int>> shown;
+};
+
+class GifCounterFrames : public PictureFiles {
+protected:
+    std::unique_ptr<pc::HeadlessHost> make_host() const override { return std::make_unique<CounterFrames>(); }
+    CounterFrames& frames() { return *static_cast<CounterFrames*>(host_); }
+};
+
+// The counter is drawn only near a retrace, yet every presented frame shows
+// the line of the last piece before it, and the last line is shown at the end.
+TEST_F(GifCounterFrames, EveryRetraceShowsTheLastLineAndTheLoadEndsOnIt) {
+    CounterFrames::COUNTER_X = TextWidth("Loading Gif  line :") + 3;
+    CounterFrames::COUNTER_Y = GetMaxY - LineHeight() - 3;
+    CounterFrames::COUNTER_H = LineHeight() + 1;
+    constexpr int LINES = 1200;
+    constexpr int64_t PIECE_NS = 50'000;  // a piece and a key check, as the decoder spends them
+    const Bytes row(10, 5);
+    // Whatever line an earlier load ended on, the counter stands at line 1 now.
+    for (uint16_t y : {0, 1}) GifRow(0, y, row.data(), row.size());
+    ShowDueGifLine();
+    frames().shown.clear();
+    for (int y = 2; y < LINES; ++y) {
+        GifRow(0, uint16_t(y), row.data(), row.size());
+        frames().last_line = y;
+        pc::poll(PIECE_NS);
+    }
+    ShowDueGifLine();
+    frames().last_line = LINES - 1;
+    // What the counter looks like drawn in full for a line, from a frame of the screen.
+    auto drawn = [&](int line) {
+        const int x0 = CounterFrames::COUNTER_X, y0 = CounterFrames::COUNTER_Y;
+        box(Word(x0), Word(y0), Word(x0 + 40), Word(y0 + LineHeight()), 0);
+        OutText(int16_t(x0), int16_t(y0), Gray4, IntStr(line));
+        frames().present(pc::inspect::frame());
+        const Bytes part = frames().shown.back().first;
+        frames().shown.pop_back();
+        return part;
+    };
+    // The screen after the load, before anything else is drawn over it.
+    frames().present(pc::inspect::frame());
+    const auto shown = frames().shown;
+    ASSERT_GE(shown.size(), 3u) << "the run spans several retraces";
+    EXPECT_EQ(shown.back().second, LINES - 1);
+    for (const auto& [part, line] : shown) EXPECT_TRUE(part == drawn(line)) << "a frame after line " << line;
 }
 
 // The editor hands the decoder its row procedure for its own load only.

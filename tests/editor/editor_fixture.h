@@ -37,10 +37,12 @@ class EditorMachine : public ::testing::Test {
 protected:
     // The mode the editor opens in; tests of other modes override it.
     virtual Byte mode() const { return 0; }
+    // The host the machine runs on; tests that look at presented frames override it.
+    virtual std::unique_ptr<pc::HeadlessHost> make_host() const { return std::make_unique<pc::HeadlessHost>(); }
 
     void SetUp() override {
         scratch_ = std::make_unique<bitmap_test::InScratchDir>("planor_tavi_");
-        auto h = std::make_unique<pc::HeadlessHost>();
+        std::unique_ptr<pc::HeadlessHost> h = make_host();
         host_ = h.get();
         pc::set_host(std::move(h));
         pc::reset_machine();

@@ -122,12 +122,14 @@ TEST_F(Gif, LiteralsBeyondTheColourTableAreMaskedInStringsOfEveryLength) {
     EXPECT_EQ(image(0, 0, PIXELS, 1), want);
 }
 
-// An encoder that never clears: once the table is full it goes on with
-// 12-bit codes of the strings it has.
-Bytes encode_without_clear(const Bytes& pixels, int min_size) {
+// An encoder that never clears on its own: once the table is full it goes on
+// with 12-bit codes of the strings it has, and with clear_after > 0 it sends
+// a clear that many codes later (a deferred clear) and starts a new table.
+Bytes encode_without_clear(const Bytes& pixels, int min_size, int clear_after = 0) {
     const unsigned clear = 1u << min_size;
     std::map<std::pair<unsigned, uint8_t>, unsigned> dict;
     unsigned next = clear + 2, width = unsigned(min_size) + 1;
+    int since_full = 0;
     Codes codes;
     codes.add(clear, width);
     unsigned cur = pixels[0];
@@ -141,6 +143,12 @@ Bytes encode_without_clear(const Bytes& pixels, int min_size) {
         if (next < 4096) {
             dict[{cur, pixels[i]}] = next++;
             if (next > (1u << width) && width < 12) ++width;
+        } else if (clear_after > 0 && ++since_full == clear_after) {
+            codes.add(clear, width);
+            dict.clear();
+            next = clear + 2;
+            width = unsigned(min_size) + 1;
+            since_full = 0;
         }
         cur = pixels[i];
     }
@@ -149,14 +157,26 @@ Bytes encode_without_clear(const Bytes& pixels, int min_size) {
     return codes.blocks();
 }
 
+// The table fills early and its strings are named again long after they were
+// decoded: in the long pictures most of them stand far back in the output
+// (several hundred kilobytes), with and without clears deferred past the full table.
 TEST_F(Gif, AFullTableWithoutClearGoesOnWith12BitCodes) {
-    const Picture p = random_picture(120, 100, 256, 5);
-    const Bytes file = handmade(120, 100, 8, 8, encode_without_clear(p.pixels, 8));
-    ASSERT_EQ(to_canvas(file), GIF_DECODED);
-    EXPECT_EQ(image(0, 0, 120, 100), as_ints(p.pixels));
-    const Reference ref = reference_decode(file);
-    ASSERT_TRUE(ref.ok);
-    EXPECT_EQ(ref.pixels, p.pixels);
+    struct Case {
+        int w, h, colours, min_size, clear_after;
+    };
+    for (const Case k : {Case{120, 100, 256, 8, 0}, Case{1000, 700, 4, 2, 0}, Case{1000, 700, 16, 4, 0},
+                         Case{900, 500, 8, 3, 30000}, Case{1000, 700, 4, 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " colours " << k.colours << " clear after "
+                                        << k.clear_after);
+        const Picture p = random_picture(k.w, k.h, k.colours, unsigned(k.w + k.colours));
+        const Bytes file = handmade(k.w, k.h, k.min_size, k.min_size,
+                                    encode_without_clear(p.pixels, k.min_size, k.clear_after));
+        ASSERT_EQ(to_canvas(file), GIF_DECODED);
+        ASSERT_EQ(image(0, 0, k.w, k.h), as_ints(p.pixels));
+        const Reference ref = reference_decode(file);
+        ASSERT_TRUE(ref.ok);
+        EXPECT_EQ(ref.pixels, p.pixels);
+    }
 }
 
 TEST_F(Gif, StringsLongerThan1024BytesDecode) {

@@ -70,10 +70,14 @@ void mix_block(int64_t first, size_t n) {
     for (auto& [id, src] : m.sources) src(first, m.mix.data(), n);  // sources do not add or remove sources
     m.out.resize(n);
     bool silent = true;
-    for (size_t i = 0; i < n; ++i) {
-        const float v = std::clamp(m.mix[i], -1.0f, 1.0f) * FULL_SCALE;
-        m.out[i] = int16_t(std::lround(v));
-        silent = silent && m.out[i] == 0;
+    if (std::all_of(m.mix.begin(), m.mix.end(), [](float v) { return v == 0.0f; })) {
+        std::fill(m.out.begin(), m.out.end(), int16_t(0));  // the usual block: no rounding needed
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const float v = std::clamp(m.mix[i], -1.0f, 1.0f) * FULL_SCALE;
+            m.out[i] = int16_t(std::lround(v));
+            silent = silent && m.out[i] == 0;
+        }
     }
     m.quiet = silent;
     host().queue_audio(m.out.data(), n);

@@ -50,13 +50,7 @@ void known_state(Palette768& pal) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool booted = false;
-    if (!booted) {
-        setenv("PLANOR_HOST", "headless", 0);
-        pc::inspect::reset_machine();
-        x_set_mode(0, 320);
-        booted = true;
-    }
+    fuzz::boot_mode_x_once();
     static const std::string path = fuzz::scratch_file("FUZZ.PAL");
     fuzz::write_file(path, data, size);
     PalFileName = path;

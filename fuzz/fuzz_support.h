@@ -10,9 +10,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "Planor.h"
 #include "platform/dos/dos_files.h"
+#include "platform/observe.h"
 
 namespace fuzz {
+
+// On the first call: a headless machine in the 320 x 200 unchained mode.
+// Returns true on that first call, for what a target sets up once more.
+inline bool boot_mode_x_once() {
+    static bool booted = false;
+    if (booted) return false;
+    setenv("PLANOR_HOST", "headless", 0);
+    pc::inspect::reset_machine();
+    x_set_mode(0, 320);
+    booted = true;
+    return true;
+}
 
 // A broken property is a crash, so libFuzzer keeps the input.
 inline void check(bool ok) {

@@ -22,13 +22,7 @@ uint16_t word_at(const uint8_t* d) { return uint16_t(d[0] | d[1] << 8); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool booted = false;
-    if (!booted) {
-        setenv("PLANOR_HOST", "headless", 0);
-        pc::inspect::reset_machine();
-        x_set_mode(0, 320);
-        booted = true;
-    }
+    fuzz::boot_mode_x_once();
     static const std::string path = fuzz::scratch_file("FUZZ.SCR");
     fuzz::write_file(path, data, size);
     std::array<uint8_t, PALETTE> pal;

@@ -35,6 +35,11 @@ namespace {
 constexpr int64_t NS_PER_S = 1000000000;
 constexpr int64_t NS_PER_MS = 1000000;
 constexpr int64_t PUMP_INTERVAL_NS = 1000000;
+// Sleeps shorter than this are plain sleeps, not waits for window input:
+// the window system's timed wait costs a few hundred microseconds of round
+// trips each time, and an idle frame loop sleeps once or twice a frame.
+// Input that comes meanwhile is taken when the sleep ends, at most this late.
+constexpr int64_t INPUT_WAIT_MIN_NS = 20 * NS_PER_MS;
 constexpr int DEFAULT_FRAME_W = 720;  // text mode, until a first frame arrives
 constexpr int DEFAULT_FRAME_H = 400;
 constexpr int BYTES_PER_RGB = 3;
@@ -76,7 +81,7 @@ bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
         // Whole milliseconds waiting for window events; one wake-up is
         // cheaper than precision here (the machine clock does not depend on it).
-        if (remain >= NS_PER_MS) {
+        if (remain >= INPUT_WAIT_MIN_NS) {
             const bool woke = SDL_WaitEventTimeout(nullptr, int(remain / NS_PER_MS)) != 0;
             // A wait that ended without an event has just looked at the
             // window's queue: the next poll need not look again at once.

@@ -164,6 +164,13 @@ constexpr uint32_t expand_plane_mask(uint8_t mask) {
            (mask & 4 ? 0x00FF0000u : 0u) | (mask & 8 ? 0xFF000000u : 0u);
 }
 
+// The sequencer's map mask register := value, and with it the planes CPU
+// writes reach (its low four bits).
+inline void vga_set_map_mask(VgaState& v, uint8_t value) {
+    v.sc[SC_MAP_MASK] = value;
+    v.write_planes = expand_plane_mask(value & 0x0F);
+}
+
 // A CPU write to A000:offset.
 inline void vga_write(uint16_t offset, uint8_t value) {
     VgaState& v = vga();

@@ -584,8 +584,7 @@ void vga_modex_pixels(uint32_t line, uint16_t x, const uint8_t* px, size_t n) {
     g_bus_ns += int64_t(n) * VRAM_CYCLE_NS;
     const uint8_t last_mask = uint8_t(1u << (uint16_t(x + n - 1) & MODEX_PLANE_OF_X));
     v.sc_index = SC_MAP_MASK;
-    v.sc[SC_MAP_MASK] = last_mask;
-    v.write_planes = expand_plane_mask(last_mask);
+    vga_set_map_mask(v, last_mask);
 }
 
 template <bool SkipZero>
@@ -599,8 +598,7 @@ void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint
     // The map-mask writes change nothing else, so they can all go first:
     // with the map mask selected each sets the mask and the planes written.
     count_port_writes(PLANE_PASSES);
-    v.sc[SC_MAP_MASK] = passes[PLANE_PASSES - 1].map_mask;
-    v.write_planes = expand_plane_mask(passes[PLANE_PASSES - 1].map_mask & MAP_MASK_BITS);
+    vga_set_map_mask(v, passes[PLANE_PASSES - 1].map_mask);
     int plane[PLANE_PASSES];
     bool fused = true;
     unsigned seen = 0;

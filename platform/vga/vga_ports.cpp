@@ -92,8 +92,7 @@ void vga_port_write(uint16_t port, uint8_t value) {
     VgaState& v = vga();
     // The map mask is the drawing routines' most frequent write.
     if (port == SC_DATA && v.sc_index == SC_MAP_MASK) {
-        v.sc[SC_MAP_MASK] = value;
-        v.write_planes = expand_plane_mask(value & 0x0F);
+        vga_set_map_mask(v, value);
         return;
     }
     if (affects_display(v, port)) vga_sync();

@@ -11,6 +11,7 @@
 // routine reads or writes outside the blocks it is given.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "X_Bitmap.h"
@@ -292,8 +293,7 @@ struct LastDecoded {
     std::vector<uint8_t> planes;  // 4 planes of H rows of W4 bytes, and the run copies' slack
     size_t bytes = 0;             // of the planes
     size_t opaque_bytes = 0;      // in opaque runs
-    int zero_in_opaque_run = UNKNOWN;  // counted at the first transparent draw
-    static constexpr int UNKNOWN = -1;
+    std::optional<bool> zero_in_opaque_run;  // found at the first transparent draw
 };
 
 // The decoded planes of ibm (w4 by h, runs from p), or null when the draw
@@ -307,17 +307,17 @@ const uint8_t* decoded_planes(BitmapBlock ibm, unsigned w4, unsigned h, const ui
         last.bytes = size_t(PLANES) * w4 * h;
         last.planes.resize(last.bytes + RUN_CHUNK);
         if (!decode_ibm(p, ibm.data() + ibm.size(), w4, h, last.planes.data(), last.opaque_bytes)) return nullptr;
-        last.zero_in_opaque_run = LastDecoded::UNKNOWN;
+        last.zero_in_opaque_run.reset();
         last.block.assign(ibm.begin(), ibm.end());
     }
     if (!masked) return last.planes.data();
-    if (last.zero_in_opaque_run == LastDecoded::UNKNOWN) {
+    if (!last.zero_in_opaque_run) {
         // Every byte outside the opaque runs is 0.
         const auto planes_end = last.planes.begin() + std::ptrdiff_t(last.bytes);
         const size_t non_zero = last.bytes - size_t(std::count(last.planes.begin(), planes_end, 0));
         last.zero_in_opaque_run = non_zero != last.opaque_bytes;
     }
-    return last.zero_in_opaque_run ? nullptr : last.planes.data();
+    return *last.zero_in_opaque_run ? nullptr : last.planes.data();
 }
 
 // Both draws store the decoded planes whole where they can: the opaque one

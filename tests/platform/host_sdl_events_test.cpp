@@ -27,12 +27,7 @@ protected:
         if (!host) GTEST_SKIP() << "SDL cannot start its dummy video driver";
         host->open("eventtest");
         // A 640 x 400 frame fills the 640 x 480 window's 4:3 picture exactly.
-        Frame f;
-        f.width = 640;
-        f.height = 400;
-        f.index.assign(640 * 400, 0);
-        f.rgb.assign(640 * 400 * 3, 0);
-        host->present(f);
+        present_frame(640, 400, 0, 0);
         collect();  // drop what the window itself reported
     }
     void TearDown() override {
@@ -40,6 +35,15 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("PLANOR_SCALE");
+    }
+    // Presents a width x height frame of one index and one RGB byte value.
+    void present_frame(int width, int height, uint8_t index, uint8_t rgb) {
+        Frame f;
+        f.width = width;
+        f.height = height;
+        f.index.assign(size_t(width) * height, index);
+        f.rgb.assign(size_t(width) * height * 3, rgb);
+        host->present(f);
     }
     std::vector<HostEvent> collect() {
         std::vector<HostEvent> out;
@@ -200,12 +204,7 @@ TEST_F(HostSdlEvents, WindowTakesTheFramesFourByThreeShapeTimesTheScale) {
     SDL_GetWindowSize(w, &ww, &wh);
     EXPECT_EQ(ww, 640);
     EXPECT_EQ(wh, 480);
-    Frame f;
-    f.width = 320;
-    f.height = 200;
-    f.index.assign(320 * 200, 1);
-    f.rgb.assign(320 * 200 * 3, 9);
-    host->present(f);
+    present_frame(320, 200, 1, 9);
     SDL_GetWindowSize(w, &ww, &wh);
     EXPECT_EQ(ww, 320);
     EXPECT_EQ(wh, 240);
@@ -225,12 +224,7 @@ TEST_F(HostSdlEvents, AWindowTheUserResizedKeepsItsSizeWhenTheModeChanges) {
     r.window.data2 = 700;
     SDL_PushEvent(&r);
     collect();
-    Frame f;
-    f.width = 320;
-    f.height = 200;
-    f.index.assign(320 * 200, 1);
-    f.rgb.assign(320 * 200 * 3, 9);
-    host->present(f);
+    present_frame(320, 200, 1, 9);
     int ww = 0, wh = 0;
     SDL_GetWindowSize(w, &ww, &wh);
     EXPECT_EQ(ww, 900);

@@ -14,6 +14,7 @@
 #include "Planor.h"
 #include "X_Bitmap.h"
 #include "X_Const.h"
+#include "fuzz_support.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 
@@ -31,14 +32,9 @@ void clear() { std::memset(pc::vga().mem.data(), 0, sizeof(uint32_t) * pc::VGA_P
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
-    static bool booted = false;
-    if (!booted) {
-        setenv("PLANOR_HOST", "headless", 0);
-        pc::inspect::reset_machine();
+    if (fuzz::boot_mode_x_once()) {
         pc::outw(pc::GC_INDEX, pc::GC_BIT_MASK | 0xFF00);
-        x_set_mode(0, 320);
         x_set_clip_rect(16, 8, 300, 190);
-        booted = true;
     }
     const uint8_t op = data[0];
     const int16_t x = int16_t(data[1] | (data[2] << 8));

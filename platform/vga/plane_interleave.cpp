@@ -49,22 +49,28 @@ namespace avx2 {
 }  // namespace avx2
 #pragma GCC pop_options
 
-// Run from a static initialiser, which may come before the runtime's own
-// feature probe: hence the explicit init.
-bool cpu_has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-const bool g_cpu_has_avx2 = cpu_has_avx2();
-bool g_avx2 = g_cpu_has_avx2;
+bool g_avx2 = cpu_has_avx2();
 #endif
 
 }  // namespace
 
+// May run from a static initialiser, before the runtime's own feature
+// probe: hence the explicit init.
+bool cpu_has_avx2() {
+#if defined(__x86_64__)
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+#else
+    return false;
+#endif
+}
+
 void interleave_allow_avx2(bool on) {
 #if PLANOR_HAS_AVX2_BUILD
-    g_avx2 = on && g_cpu_has_avx2;
+    g_avx2 = on && cpu_has_avx2();
 #else
     (void)on;
 #endif

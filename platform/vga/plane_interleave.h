@@ -29,6 +29,9 @@ struct InterleaveJob {
 template <bool SkipZero>
 uint64_t interleave_rows(const InterleaveJob& job);
 
+// Whether the processor runs AVX2 code (the wide forms of the card's kernels).
+bool cpu_has_avx2();
+
 // Lets the kernel take its AVX2 form where the CPU has one (the default),
 // or keeps it to the baseline form (tests run both).
 void interleave_allow_avx2(bool on);

@@ -109,11 +109,6 @@ void fill_plane_bytes(VgaState& v, uint32_t start, uint64_t n, uint8_t value) {
 // processor has them: a call per row would cost as much as the row.
 constexpr size_t WIDE_STORE = 32;
 
-bool have_wide_stores() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
-
 // rows runs of width >= 32 bytes of value, run r at p + r * pitch; the last
 // store of a run ends at its end and overlaps the one before.
 __attribute__((target("avx2"))) void fill_runs_wide(uint8_t* p, uint8_t value, size_t width, uint32_t rows,
@@ -134,7 +129,7 @@ __attribute__((target("avx2"))) void fill_runs_wide(uint8_t* p, uint8_t value, s
 // rows runs of width bytes of value, run r at p + r * pitch, none wrapping.
 void fill_runs(uint8_t* p, uint8_t value, size_t width, uint32_t rows, size_t pitch) {
 #if defined(__x86_64__)
-    if (width >= WIDE_STORE && have_wide_stores()) {
+    if (width >= WIDE_STORE && cpu_has_avx2()) {
         fill_runs_wide(p, value, width, rows, pitch);
         return;
     }

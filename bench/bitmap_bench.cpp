@@ -19,6 +19,8 @@
 #include "bench_host.h"
 #include "bench_ratio.h"
 #include "platform/observe.h"
+#include "platform/vga/plane_interleave.h"
+#include "platform/vga/vga.h"
 
 #if PLANOR_BENCH_GIFLIB
 #include <gif_lib.h>
@@ -107,6 +109,23 @@ void BM_PutPBM(benchmark::State& state) {
     run_against(state, [] { PutPBM(AT_X, AT_Y, sprite_pbm()); }, linear_blit, SPRITE_PIXELS);
 }
 BENCHMARK(BM_PutPBM);
+
+// The card's interleave kernel alone on the rows of the PutPBM draw above
+// (the same source planes and plane-byte start, x mod 4 = 1): what the
+// draw costs beyond it is the draw's set-up.
+void BM_InterleaveKernelOfPutPBM(benchmark::State& state) {
+    fresh_mode();
+    const uint8_t* planes = sprite_pbm().data() + 2;
+    uint8_t* video = reinterpret_cast<uint8_t*>(pc::vga().mem.data());
+    const uint32_t start = 4 * (uint32_t(AT_Y) * BytesPerLine + AT_X / 4) + AT_X % 4;
+    const pc::InterleaveJob job{video + start, size_t(4) * BytesPerLine,
+                                {planes, planes + SPRITE_PIXELS / 4, planes + SPRITE_PIXELS / 2,
+                                 planes + 3 * SPRITE_PIXELS / 4},
+                                SPRITE_W4, SPRITE, SPRITE};
+    run_against(state, [&] { benchmark::DoNotOptimize(pc::interleave_rows<false>(job)); }, linear_blit,
+                SPRITE_PIXELS);
+}
+BENCHMARK(BM_InterleaveKernelOfPutPBM);
 
 void BM_PutPBMMasked(benchmark::State& state) {
     fresh_mode();

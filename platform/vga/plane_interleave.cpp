@@ -6,6 +6,10 @@
 // before when s does not divide it (it stores the same bytes again, which
 // are counted once). So no load reaches past a lane's bytes; the last
 // n mod 4 bytes go one by one, so no store reaches past the row.
+// The AVX2 build first streams opaque rows whose lane rows follow on one
+// another, in whole 32-byte steps of each lane (so no load passes its end)
+// stored in pieces that each fall inside one row; the row a step ends in
+// is then drawn whole by the row kernel.
 #include "platform/vga/plane_interleave.h"
 
 #include <cstring>

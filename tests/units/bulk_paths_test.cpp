@@ -131,11 +131,12 @@ TEST(BulkPaths, PlanarAndRunLengthDrawsMatchTheByteByByteDraws) {
     }
 }
 
-// Every width of 1 to 20 byte columns at every x mod 4, on pages and
-// line widths that put rows across the 64 KB wrap or over each other, and
-// clip windows that cut the sprite on every side; with the CPU's widest
-// kernel and, for the widths where the two differ (16 columns or more),
-// with the baseline one.
+// Every width of 1 to 20 byte columns, and 24, 32 and 33, at every x mod
+// 4, on pages and line widths that put rows across the 64 KB wrap or over
+// each other, and clip windows that cut the sprite on every side; with the
+// CPU's widest kernel and, for the widths where the two differ (16 columns
+// or more), with the baseline one. Unclipped sprites of 4 to 32 columns
+// whose width is a multiple of 4 take the kernel's whole-sprite form.
 TEST(BulkPaths, PlanarDrawsOfEveryWidthAndPlaneOffsetMatchTheByteByByteDraws) {
     struct Placement {
         const char* what;
@@ -151,13 +152,17 @@ TEST(BulkPaths, PlanarDrawsOfEveryWidthAndPlaneOffsetMatchTheByteByByteDraws) {
         {"clipped on every side", 0, 80, 28, 2},
     };
     constexpr Word CLIP_LEFT = 10, CLIP_RIGHT = 16, CLIP_TOP = 5, CLIP_BOTTOM = 12;
-    constexpr int MAX_W4 = 20, HEIGHT = 9;
+    constexpr int HEIGHT = 9;
     constexpr int WIDE_STEP_W4 = 16;  // the widths that take the kernel's wide steps
+    std::vector<int> widths;
+    for (int w4 = 1; w4 <= 20; ++w4) widths.push_back(w4);
+    widths.insert(widths.end(), {24, 32, 33});
     std::mt19937 rng(78);
     for (bool avx2 : {true, false}) {
         pc::interleave_allow_avx2(avx2);
         for (const Placement& at : placements) {
-            for (int w4 = avx2 ? 1 : WIDE_STEP_W4; w4 <= MAX_W4; ++w4) {
+            for (int w4 : widths) {
+                if (!avx2 && w4 < WIDE_STEP_W4) continue;
                 Bytes pbm(2 + size_t(4) * w4 * HEIGHT);
                 pbm[0] = uint8_t(w4);
                 pbm[1] = HEIGHT;

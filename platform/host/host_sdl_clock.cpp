@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ports.h"
+#include "platform/vga/vga_timing.h"
 
 namespace pc {
 
@@ -17,7 +18,7 @@ namespace {
 constexpr int64_t IDLE_SHARE_NUM = 1, IDLE_SHARE_DEN = 2;
 }  // namespace
 
-MachineView default_machine_view() { return MachineView{next_task_due, port_writes}; }
+MachineView default_machine_view() { return MachineView{next_task_due, port_writes, vga_status_settles_ns}; }
 
 void PacedClock::catch_up() {
     const int64_t r = real_.now_ns();
@@ -59,9 +60,13 @@ void PacedClock::pace() {
 }
 
 void PacedClock::idle_wait() {
-    const int64_t target = std::min(machine_.next_task_due(), clock_ + IDLE_QUANTUM_NS);
+    int64_t target = std::min(machine_.next_task_due(), clock_ + IDLE_QUANTUM_NS);
+    if (machine_.status_settles) target = std::min(target, machine_.status_settles(clock_));
     if (target > clock_) {
-        const bool woke = sleep_real(target - MAX_AHEAD_NS, true);
+        // A jump the clock may lead real time by needs no sleep; a longer
+        // one sleeps until just before its target, which leaves that lead
+        // to the short jumps after it.
+        const bool woke = target - real_.now_ns() > MAX_AHEAD_NS && sleep_real(target - IDLE_WAKE_LEAD_NS, true);
         clock_ = woke ? std::max(clock_, std::min(target, real_.now_ns())) : target;
     }
     skip_next_gap_ = true;

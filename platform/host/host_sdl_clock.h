@@ -11,10 +11,17 @@
 // using less than half of it in real time (its polls claim more than they
 // cost) and nothing happened, it is idle. "Nothing happened" means no input event and no port write: a
 // loop that draws, fades or plays sound is working. Each poll then jumps straight to the next due machine task (the
-// retrace, the tick, sound mixing; at most IDLE_QUANTUM_NS) and sleeps in
-// real time until then or until input arrives. After every such wait the
-// loop must show again, over IDLE_CHECK_POLLS polls, that it is still only
-// polling; a loop that does real work between its polls leaves idle mode.
+// retrace, the tick, sound mixing; at most IDLE_QUANTUM_NS), or sooner to
+// where a status the loop may be waiting on settles (the end of a retrace
+// or a blanking interval), and sleeps in real time until then or until
+// input arrives. After every such wait the loop must show again, over
+// IDLE_CHECK_POLLS polls, that it is still only polling; a loop that does
+// real work between its polls leaves idle mode.
+//
+// A retrace-wait loop thus sleeps once a frame: the quantum is longer than
+// a frame, the jumps through retrace and blanking are short, and the long
+// sleep wakes only IDLE_WAKE_LEAD_NS early, so those jumps keep the clock
+// within MAX_AHEAD_NS without a pacing sleep.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -34,15 +41,18 @@ struct RealTime {
 constexpr int64_t MAX_AHEAD_NS = 2000000;
 constexpr int64_t MAX_LAG_NS = 20000000;
 constexpr int64_t IDLE_AFTER_NS = 1000000;
-constexpr int64_t IDLE_QUANTUM_NS = 10000000;
+constexpr int64_t IDLE_QUANTUM_NS = 20000000;
+constexpr int64_t IDLE_WAKE_LEAD_NS = MAX_AHEAD_NS / 4;
 constexpr int IDLE_CHECK_POLLS = 8;
 
-// What the clock asks the machine: when its next task is due, and a count
+// What the clock asks the machine: when its next task is due, a count
 // that moves whenever the program changes something (the default counts
-// port writes: palette, registers, map mask, speaker).
+// port writes: palette, registers, map mask, speaker), and (optional) when
+// the polled status as it stands at a machine time next settles.
 struct MachineView {
     std::function<int64_t()> next_task_due;
     std::function<uint64_t()> changes;
+    std::function<int64_t(int64_t)> status_settles = nullptr;
 };
 MachineView default_machine_view();
 

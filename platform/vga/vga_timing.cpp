@@ -233,6 +233,29 @@ int64_t vga_retrace_count() {
 
 int64_t vga_next_retrace_ns() { return g_beam.next_retrace_ns; }
 
+int64_t vga_status_settles_ns(int64_t ns) {
+    const Beam& b = g_beam;
+    const VgaTiming& t = b.t;
+    if (t.h_total_dots <= 0 || t.v_total_lines <= 0) return INT64_MAX;
+    ns = std::max(ns, b.epoch_ns);
+    const int64_t dots = dots_at(b, ns);
+    const int64_t line_index = dots / t.h_total_dots;
+    const int line = int(line_index % t.v_total_lines);
+    if (has_retrace(t)) {
+        const int into = (line - t.v_retrace_start + t.v_total_lines) % t.v_total_lines;
+        if (into < t.v_retrace_lines)
+            return time_of_dot(b, (line_index - into + t.v_retrace_lines) * t.h_total_dots);
+    }
+    if (line >= t.v_display_lines)  // vertical blanking: display comes back at line 0
+        return time_of_dot(b, (line_index - line + t.v_total_lines) * t.h_total_dots);
+    if (dots - line_index * t.h_total_dots >= t.h_display_dots) {  // horizontal blanking
+        const int next = line + 1;
+        const int64_t to_display = next < t.v_display_lines ? 1 : t.v_total_lines - line;
+        return time_of_dot(b, (line_index + to_display) * t.h_total_dots);
+    }
+    return INT64_MAX;
+}
+
 void vga_timing_changed() {
     Beam& b = g_beam;
     const int64_t now = now_ns();

@@ -62,6 +62,14 @@ int64_t vga_retrace_count();
 // programmed timing has none).
 int64_t vga_next_retrace_ns();
 
+// Machine time at which status register 1, as it reads at machine time ns,
+// next loses a bit it has set: the end of the retrace when the beam is in
+// one, else the next display enable when display is disabled (horizontal
+// or vertical blanking), else INT64_MAX (nothing is set that could clear).
+// A loop that polls the register waits at least until then for anything
+// but a bit to rise, which the next retrace start brings.
+int64_t vga_status_settles_ns(int64_t ns);
+
 // Tells the beam that a timing register (misc output, clocking mode, CRTC
 // 00h-12h) may have changed; a changed timing starts a new frame now.
 void vga_timing_changed();

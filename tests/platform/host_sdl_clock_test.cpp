@@ -2,6 +2,8 @@
 // pulling forward, idle poll loops sleeping, busy loops not.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/host/host_sdl_clock.h"
 
 using namespace pc;
@@ -16,8 +18,10 @@ struct FakeRealTime : RealTime {
     int64_t t = 0;
     int64_t input_at = INT64_MAX;
     int64_t slept = 0;
+    int sleeps = 0;
     int64_t now_ns() override { return t; }
     bool wait_until(int64_t until, bool wake) override {
+        if (until > t) ++sleeps;
         if (wake && input_at <= until) {
             slept += std::max<int64_t>(0, input_at - t);
             t = std::max(t, input_at);
@@ -135,4 +139,40 @@ TEST(PacedClock, IdleLoopWithAnOverdueTaskStaysAtRealTime) {
     }
     EXPECT_TRUE(clock.idle());
     EXPECT_LE(worst_ahead, MAX_AHEAD_NS + 1000);
+}
+
+// A retrace-wait loop: the machine's task is the retrace start of each
+// 14 ms frame, and its status settles twice after that, when the retrace
+// ends (0.1 ms in) and when blanking ends (1.2 ms in). Idle, the loop must
+// see each settling at once (it may be what the loop waits for) and still
+// sleep only once a frame, waking close enough before the retrace that the
+// two short jumps need no pacing sleep.
+TEST(PacedClock, IdleLoopLandsWhereTheStatusSettlesAndSleepsOnceAFrame) {
+    constexpr int64_t FRAME = 14 * MS, RETRACE_END = MS / 10, BLANK_END = 12 * MS / 10;
+    FakeRealTime real;
+    const auto settles = [](int64_t ns) {
+        const int64_t start = ns / FRAME * FRAME, into = ns - start;
+        return into < RETRACE_END ? start + RETRACE_END : into < BLANK_END ? start + BLANK_END : INT64_MAX;
+    };
+    PacedClock clock{real, MachineView{[&] { return (clock.now() / FRAME + 1) * FRAME; },
+                                       [] { return uint64_t(0); }, settles}};
+    constexpr int FRAMES = 100;
+    std::vector<int> saw_retrace_end(FRAMES + 1), saw_blank_end(FRAMES + 1);
+    while (clock.now() < FRAMES * FRAME) {
+        real.t += 100;
+        clock.spend(1000);
+        const int64_t now = clock.now(), frame = now / FRAME, into = now % FRAME;
+        if (into >= RETRACE_END && into < RETRACE_END + 1000) saw_retrace_end[frame] = 1;
+        if (into >= BLANK_END && into < BLANK_END + 1000) saw_blank_end[frame] = 1;
+    }
+    ASSERT_TRUE(clock.idle());
+    const int settled_frames = FRAMES - 2;  // the loop turns idle during the first frames
+    int retrace_ends = 0, blank_ends = 0;
+    for (int f = 2; f < FRAMES; ++f) {
+        retrace_ends += saw_retrace_end[f];
+        blank_ends += saw_blank_end[f];
+    }
+    EXPECT_EQ(retrace_ends, settled_frames);
+    EXPECT_EQ(blank_ends, settled_frames);
+    EXPECT_LE(real.sleeps, FRAMES + 2);
 }

@@ -261,3 +261,45 @@ TEST_F(VgaRetraceTask, TextModeRedrawsForTextWritesAndForTheCursorBlinkOnly) {
     run_frames(80);
     EXPECT_EQ(host->frames, still);
 }
+
+// Where the status register settles, checked against the register itself
+// over two frames of each timing, at times that fall on every part of a
+// line, and inside a retrace and the blanking before one: at the time
+// given, the first of its set bits (retrace, else display disabled) is
+// clear, a nanosecond before it is still set, and a status with neither
+// bit set never settles.
+TEST_F(VgaTimingTest, StatusSettlesWhereItsFirstSetBitClears) {
+    const std::pair<const char*, std::function<void()>> timings[] = {
+        {"mode 13h", [] {}}, {"480 lines", program_480_lines}, {"text mode", [] { set_mode(0x03); }}};
+    int settled[2] = {0, 0};  // retraces, blankings
+    // Looks at the status at machine time t; returns where the check ended.
+    const auto check = [&settled](int64_t t) {
+        wait_until(t);
+        const uint8_t status = vga_status();
+        const int64_t at = vga_status_settles_ns(now_ns());
+        const uint8_t bit = status & STATUS_VRETRACE ? STATUS_VRETRACE : status & STATUS_DISPLAY_DISABLED;
+        if (!bit) {
+            EXPECT_EQ(at, INT64_MAX) << "at " << now_ns();
+            return now_ns();
+        }
+        EXPECT_GT(at, now_ns());
+        wait_until(at - 1);
+        EXPECT_TRUE(vga_status() & bit) << "a nanosecond before " << at;
+        wait_until(at);
+        EXPECT_FALSE(vga_status() & bit) << "at " << at;
+        ++settled[bit == STATUS_VRETRACE ? 0 : 1];
+        return at;
+    };
+    constexpr int64_t STEP_NS = 7919;  // a prime: the samples drift over the lines
+    for (const auto& [what, program] : timings) {
+        SCOPED_TRACE(what);
+        program();
+        settled[0] = settled[1] = 0;
+        const int64_t end = now_ns() + 2 * vga_timing().frame_ns;
+        for (int64_t t = now_ns(); t < end;) t = check(t) + STEP_NS;
+        check(vga_next_retrace_ns() + 1000);                                   // in the retrace
+        check(vga_next_retrace_ns() - 3 * int64_t(vga_timing().line_ns));  // blanking before it
+        EXPECT_EQ(settled[0], 1);
+        EXPECT_GE(settled[1], 100);
+    }
+}

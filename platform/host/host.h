@@ -2,6 +2,7 @@
 // functions, implemented once by the SDL window and once headless. The
 // machine never calls SDL directly.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,11 @@ struct Frame {
     double refresh_hz = 0;
     std::vector<uint8_t> index;  // width * height palette indexes (after the pixel mask)
     std::vector<uint8_t> rgb;    // width * height * 3, 8-bit, v * 255 / 63 rounded
+    // Rows rows_from..rows_to are all that may differ from the frame of the
+    // serial before (0: a frame of its own, which says nothing of that).
+    uint64_t serial = 0;
+    int rows_from = 0;
+    int rows_to = INT_MAX;
 };
 
 // An input event from the person (or the script) at the host.

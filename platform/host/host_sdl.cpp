@@ -130,6 +130,7 @@ private:
     AudioRing ring_;
     std::string title_;
     Frame frame_;
+    uint64_t shown_serial_ = 0;  // of frame_
     bool fullscreen_ = false;
     bool minimized_ = false;
     bool captured_ = false;
@@ -407,7 +408,13 @@ void SdlHost::present(const Frame& f) {
     const bool resized = f.width != frame_.width || f.height != frame_.height;
     const size_t pitch = size_t(f.width) * BYTES_PER_RGB;
     int first = 0, last = f.height - 1;
+    const bool follows = f.serial != 0 && f.serial == shown_serial_ + 1;
+    shown_serial_ = f.serial;
     if (!resized && (texture_ || soft_)) {
+        if (follows) {  // the machine says which rows can differ from the frame shown
+            first = std::max(first, f.rows_from);
+            last = std::min(last, f.rows_to);
+        }
         while (first <= last && std::memcmp(&f.rgb[first * pitch], &frame_.rgb[first * pitch], pitch) == 0) ++first;
         while (last >= first && std::memcmp(&f.rgb[last * pitch], &frame_.rgb[last * pitch], pitch) == 0) --last;
         if (first > last) return;  // nothing the window shows differs

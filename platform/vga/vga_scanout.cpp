@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -318,6 +319,7 @@ void scan_text(Frame& out, const Layout& l, const Colours& c, TextScanCache* cac
 
     std::vector<uint8_t> raw(size_t(out.width));
     std::vector<uint8_t> row_key(row_key_bytes);
+    int rendered_from = INT_MAX, rendered_to = -1;  // character rows rendered again
     for (int row = 0; row < char_rows; ++row) {
         const uint16_t base = uint16_t(l.start + row * l.row_step);
         if (cache) {
@@ -336,6 +338,8 @@ void scan_text(Frame& out, const Layout& l, const Colours& c, TextScanCache* cac
             if (reuse && std::memcmp(seen, row_key.data(), row_key_bytes) == 0) continue;
             std::memcpy(seen, row_key.data(), row_key_bytes);
         }
+        rendered_from = std::min(rendered_from, row);
+        rendered_to = row;
         const int y_end = std::min(out.height, (row + 1) * cell_h);
         for (int y = row * cell_h; y < y_end; ++y) {
             const int line = y - row * cell_h;
@@ -363,9 +367,17 @@ void scan_text(Frame& out, const Layout& l, const Colours& c, TextScanCache* cac
             emit_row(out, y, raw.data(), c);
         }
     }
+    if (reuse) {  // the rows not rendered again hold the frame before
+        out.rows_from = rendered_to < 0 ? 0 : rendered_from * cell_h;
+        out.rows_to = rendered_to < 0 ? -1 : (rendered_to + 1) * cell_h - 1;
+    }
 }
 
 void scan(Frame& out, TextScanCache* cache) {
+    static uint64_t serials = 0;
+    out.serial = cache ? ++serials : 0;
+    out.rows_from = 0;  // every row, unless the text scan finds fewer
+    out.rows_to = INT_MAX;
     vga_sync();
     const Layout l = layout();
     const Colours c = colours();

@@ -12,7 +12,8 @@ namespace pc {
 void vga_scanout(Frame& out);
 // The same into the one frame that only this function writes: in text mode
 // only the character rows whose characters, attributes, cursor or blink
-// state changed since its last call are rendered again.
+// state changed since its last call are rendered again. Each call numbers
+// the frame (serial) and says which rows may differ from the one before.
 void vga_scanout_again(Frame& out);
 
 // Whether the picture may differ from the one last handed to the host: a

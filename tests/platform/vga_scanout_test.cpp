@@ -262,7 +262,8 @@ TEST_F(Scanout, BlinkingCharactersHideTheirForegroundHalfTheTime) {
 
 // The retrace task renders text into one kept frame and redraws only the
 // character rows that changed: after each change that frame must equal a
-// frame rendered whole.
+// frame rendered whole, and every row outside the rows it names as changed
+// must be the frame before's (a cursor blink names one character row).
 TEST_F(Scanout, KeptTextFrameRedrawsEveryChangeAsAWholeScanOutWould) {
     auto cursor_to = [](uint8_t row, uint8_t col) {
         Regs r;
@@ -317,6 +318,7 @@ TEST_F(Scanout, KeptTextFrameRedrawsEveryChangeAsAWholeScanOutWould) {
     Frame kept;
     for (const auto& s : steps) {
         s.make();
+        const Frame before = kept;
         vga_scanout_again(kept);
         Frame whole;
         vga_scanout(whole);
@@ -324,5 +326,16 @@ TEST_F(Scanout, KeptTextFrameRedrawsEveryChangeAsAWholeScanOutWould) {
         ASSERT_EQ(kept.height, whole.height) << s.change;
         EXPECT_TRUE(kept.index == whole.index) << s.change;
         EXPECT_TRUE(kept.rgb == whole.rgb) << s.change;
+        EXPECT_EQ(kept.serial, before.serial + 1) << s.change;
+        if (kept.width != before.width || kept.height != before.height) continue;
+        const size_t w = size_t(kept.width);
+        for (int y = 0; y < kept.height; ++y) {
+            if (y >= kept.rows_from && y <= kept.rows_to) continue;
+            EXPECT_TRUE(std::equal(&kept.index[y * w], &kept.index[(y + 1) * w], &before.index[y * w]))
+                << s.change << ": row " << y << " changed but was not named";
+        }
+        if (std::string(s.change).starts_with("the cursor blinks")) {
+            EXPECT_EQ(kept.rows_to - kept.rows_from + 1, 16) << s.change;  // the cursor's row of 16-line cells
+        }
     }
 }

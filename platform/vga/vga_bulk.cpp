@@ -375,7 +375,7 @@ uint64_t put_fused(VgaState& v, const PlanePass (&passes)[PLANE_PASSES], const i
     int32_t count[PLANE_PASSES];
     for (int k = 0; k < PLANE_PASSES; ++k) count[k] = std::max(passes[k].count, 0);
     const InterleaveLayout layout = interleave_layout(passes, plane, count);
-    const int64_t room = int64_t(PLANES) * VGA_PLANE_BYTES - layout.bytes;  // the last start that fits
+    const int64_t room = int64_t(ALL_PLANE_BYTES) - layout.bytes;  // the last start that fits
     InterleaveJob job{nullptr, size_t(PLANES) * dst_stride, {}, src_stride, layout.bytes, 0};
     uint64_t written = 0;
     uint32_t line = passes[0].dst;  // pass 0's offset on row r

@@ -24,6 +24,7 @@ namespace {
 struct TaskEntry {
     int64_t due_ns;
     Task fn;
+    TaskWork work;
 };
 std::map<int, TaskEntry>& tasks() {
     static std::map<int, TaskEntry> t;
@@ -147,23 +148,35 @@ int64_t next_task_due() {
     return g_first_due;
 }
 
+int64_t next_wake_due() {
+    int64_t due = INT64_MAX;
+    for (auto& [id, t] : tasks()) due = std::min(due, t.work ? std::max(t.due_ns, t.work(t.due_ns)) : t.due_ns);
+    return due;
+}
+
+namespace {
+// Headless, where sleeping costs nothing, a wait steps through every task
+// as it always did; a window host sleeps until there is work.
+int64_t sleep_due() { return host().headless() ? next_task_due() : next_wake_due(); }
+}  // namespace
+
 void wait_until(int64_t deadline_ns) {
     ensure_booted();
     while (host().now_ns() < deadline_ns) {
-        host().sleep_until(std::min(deadline_ns, next_task_due()));
+        host().sleep_until(std::min(deadline_ns, sleep_due()));
         poll();
     }
 }
 
 void wait_for_event(int64_t deadline_ns) {
     ensure_booted();
-    host().sleep_until(std::min(deadline_ns, next_task_due()));
+    host().sleep_until(std::min(deadline_ns, sleep_due()));
     poll();
 }
 
-int add_task(int64_t first_due_ns, Task task) {
+int add_task(int64_t first_due_ns, Task task, TaskWork work) {
     const int id = g_next_task++;
-    tasks()[id] = TaskEntry{first_due_ns, std::move(task)};
+    tasks()[id] = TaskEntry{first_due_ns, std::move(task), std::move(work)};
     g_first_due = INT64_MIN;
     return id;
 }

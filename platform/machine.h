@@ -27,15 +27,31 @@ void poll(int64_t cost_ns = 0);
 void wait_until(int64_t deadline_ns);
 
 // Waits for something to happen: returns after the next delivered event,
-// the next due task, or at deadline_ns.
+// the next due task (in a window: the next one with work), or at deadline_ns.
 void wait_for_event(int64_t deadline_ns);
 
 // Periodic work run at poll points once machine time reaches its due time
 // (the timer tick, the retrace presentation, the script player). The task
 // returns the next due time.
 using Task = std::function<int64_t(int64_t now_ns)>;
-int add_task(int64_t first_due_ns, Task task);
+// A task may say how long it can be left waiting past its due time while
+// nothing else in the machine runs (the program asleep in a wait, no other
+// task or handler): given its due time it returns the first time at which
+// running it could make a difference; INT64_MAX when only something else
+// could give it work.
+using TaskWork = std::function<int64_t(int64_t due_ns)>;
+int add_task(int64_t first_due_ns, Task task, TaskWork work = nullptr);
 void remove_task(int id);
+
+// When the next task is due, and when the next task that has work is due
+// while nothing else runs. The machine's own waits (delay, the blocking key
+// reads) sleep in a window until the second: the program does not run
+// meanwhile, so a retrace that would show nothing new and a tick that only
+// the BIOS counts are passed over, and run late at the next wake. A poll
+// loop's idle jumps land on every task: the program runs between its polls
+// and may watch the tick count or the retrace.
+int64_t next_task_due();
+int64_t next_wake_due();
 
 // Whether an interrupt handler is running (host events are not nested).
 bool in_interrupt();

@@ -27,8 +27,9 @@ namespace {
 // script played out) is stopped after the host's idle limit of machine time.
 constexpr int64_t NS_PER_S = 1'000'000'000;
 // How long a blocking read sleeps between looks at the queue when the host
-// cannot tell that input has run out.
-constexpr int64_t READ_SLICE_NS = 50'000'000;
+// cannot tell that input has run out. A key wakes the sleep at once, so the
+// slice only sets how often a window that waits wakes up for nothing.
+constexpr int64_t READ_SLICE_NS = 1'000'000'000;
 constexpr int EXIT_NO_MORE_INPUT = 3;
 
 // Controller state: the byte in the data latch and the host character that

@@ -52,6 +52,8 @@ struct Timer {
     int64_t tick_origin_ns = 0;  // channel 0's schedule counts from here
     int64_t ticks_scheduled = 0; // index of the next tick since the origin
     int64_t ticks_delivered = 0;
+    FarPtr bios_tick;       // the BIOS's own int 08h handler
+    FarPtr bios_user_tick;  // and its plain int 1Ch return
 };
 
 Timer& tm() {
@@ -81,6 +83,7 @@ uint16_t current_count(const Channel& c, int64_t now) {
 }
 
 int64_t tick_task(int64_t now);
+int64_t tick_task_work(int64_t due);
 
 // Channel 0 was loaded: the next tick is one full count from now.
 void restart_ticks(int64_t now) {
@@ -88,7 +91,7 @@ void restart_ticks(int64_t now) {
     t.tick_origin_ns = now;
     t.ticks_scheduled = 1;
     if (t.tick_task_id) remove_task(t.tick_task_id);
-    t.tick_task_id = add_task(tick_due_ns(t.ticks_scheduled), tick_task);
+    t.tick_task_id = add_task(tick_due_ns(t.ticks_scheduled), tick_task, tick_task_work);
 }
 
 void deliver_tick() {
@@ -97,16 +100,31 @@ void deliver_tick() {
     ++tm().ticks_delivered;
 }
 
-// The tick task: one int 08h per terminal count of channel 0.
+// Whether int 08h and int 1Ch still lead to the BIOS's own handlers, which
+// only count the tick in the data area.
+bool only_bios_counts_ticks() {
+    const Timer& t = tm();
+    return get_vector(INT_TIMER_IRQ) == t.bios_tick && get_vector(INT_USER_TICK) == t.bios_user_tick;
+}
+
+// The tick task: one int 08h per terminal count of channel 0. A program's
+// handler gets one call however late the task runs: the ticks that passed
+// while the machine did not poll are lost, not bunched. The BIOS's counting
+// alone is not a handler anybody watches run, so it counts each tick, and a
+// sleep may pass over ticks and let them be counted when it wakes.
 int64_t tick_task(int64_t now) {
     if (in_interrupt()) return now + TICK_RETRY_NS;
-    run_interrupt(deliver_tick);
-    // Ticks that passed while the machine did not poll are lost.
     Timer& t = tm();
-    ++t.ticks_scheduled;
+    const bool count_each = only_bios_counts_ticks();
+    do {
+        run_interrupt(deliver_tick);
+        ++t.ticks_scheduled;
+    } while (count_each && tick_due_ns(t.ticks_scheduled) <= now);
     while (tick_due_ns(t.ticks_scheduled) <= now) ++t.ticks_scheduled;
     return tick_due_ns(t.ticks_scheduled);
 }
+
+int64_t tick_task_work(int64_t due) { return only_bios_counts_ticks() ? INT64_MAX : due; }
 
 void count_loaded(int index, int64_t now) {
     Channel& c = tm().ch[index];
@@ -244,8 +262,10 @@ void timer_install() {
     speaker_install(now);
     attach_ports(PIT_CHANNEL0, PIT_CONTROL, pit_read, pit_write);
     attach_ports(SYSTEM_PORT_B, SYSTEM_PORT_B, port_b_read, port_b_write);
-    set_vector(INT_TIMER_IRQ, register_handler(bios_timer_irq));
-    set_vector(INT_USER_TICK, register_handler([](Regs&) {}));  // the BIOS's plain return
+    tm().bios_tick = register_handler(bios_timer_irq);
+    tm().bios_user_tick = register_handler([](Regs&) {});  // the BIOS's plain return
+    set_vector(INT_TIMER_IRQ, tm().bios_tick);
+    set_vector(INT_USER_TICK, tm().bios_user_tick);
     // The BIOS starts the tick count at the time of day.
     const int64_t day_ns = int64_t(TICKS_PER_DAY) * BIOS_TICK_NS;
     const int64_t since_midnight = ((time_of_day_base_ns() + now) % day_ns + day_ns) % day_ns;

@@ -120,8 +120,9 @@ void bios_teletype(uint8_t c) {
     intr(INT_VIDEO, r);
 }
 
-// How long a line read on the keyboard sleeps between looks at the queue.
-constexpr int64_t KEY_LOOK_NS = 50'000'000;
+// How long a line read on the keyboard sleeps between looks at the queue
+// (a key wakes it at once).
+constexpr int64_t KEY_LOOK_NS = 1'000'000'000;
 
 // Reads a key through the BIOS: character in AL, scan code in AH. False at
 // the end of input: no keyboard service answers, the host has no input left

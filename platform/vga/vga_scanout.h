@@ -21,6 +21,10 @@ void vga_scanout_again(Frame& out);
 // mode also a changed character buffer or a turned blink phase of the
 // cursor or the blinking characters.
 bool vga_picture_changed();
+// Machine time at which the picture next changes with nothing written: the
+// retrace that turns a blink phase in text mode; INT64_MAX when nothing
+// blinks (graphics modes, a hidden cursor and no blinking characters).
+int64_t vga_picture_turns_ns();
 // The frame handed to the host now shows the current state.
 void vga_picture_presented();
 

@@ -132,6 +132,7 @@ void sync_to(Beam& b, int64_t now) {
 }
 
 int64_t retrace_task(int64_t now);
+int64_t retrace_task_work(int64_t due);
 
 // A new frame begins at `now` with timing t; the retrace task is moved to
 // the new frame's retrace.
@@ -144,8 +145,16 @@ void start_epoch(Beam& b, int64_t now, const VgaTiming& t) {
     update_next_retrace(b, 0);
     if (b.task_id) {
         remove_task(b.task_id);
-        b.task_id = add_task(first_task_due(b, now), retrace_task);
+        b.task_id = add_task(first_task_due(b, now), retrace_task, retrace_task_work);
     }
+}
+
+// The retrace task has work at its retrace when the host wants a frame and
+// the picture changed; an unchanged picture changes by itself only at the
+// retrace that turns a text blink phase.
+int64_t retrace_task_work(int64_t due) {
+    if (!host().wants_frame()) return INT64_MAX;
+    return vga_picture_changed() ? due : vga_picture_turns_ns();
 }
 
 // The retrace task: hands the frame of each new retrace to the host.
@@ -256,6 +265,18 @@ int64_t vga_status_settles_ns(int64_t ns) {
     return INT64_MAX;
 }
 
+int64_t vga_retrace_ns(int64_t n) {
+    vga_sync();
+    const Beam& b = g_beam;
+    if (!has_retrace(b.t)) return INT64_MAX;
+    if (n <= b.retraces) return b.last_sync_ns;  // begun already
+    // Retrace starts lie at first + j * frame; those after the epoch are
+    // counted from 1 (a start at dot 0 is the epoch's own, not counted).
+    const int64_t first = first_retrace_dot(b.t), frame = frame_dots(b.t);
+    const int64_t j = n - b.retraces_before_epoch - (first == 0 ? 0 : 1);
+    return time_of_dot(b, first + j * frame);
+}
+
 void vga_timing_changed() {
     Beam& b = g_beam;
     const int64_t now = now_ns();
@@ -270,7 +291,7 @@ void vga_timing_install() {
     b = Beam{};
     const int64_t now = now_ns();
     start_epoch(b, now, vga_timing());
-    b.task_id = add_task(first_task_due(b, now), retrace_task);
+    b.task_id = add_task(first_task_due(b, now), retrace_task, retrace_task_work);
 }
 
 }  // namespace pc

@@ -62,6 +62,11 @@ int64_t vga_retrace_count();
 // programmed timing has none).
 int64_t vga_next_retrace_ns();
 
+// Machine time at which retrace number n begins (n counted as
+// vga_retrace_count() counts; one still to come), with the timing as it is
+// now; INT64_MAX if the timing has no retrace.
+int64_t vga_retrace_ns(int64_t n);
+
 // Machine time at which status register 1, as it reads at machine time ns,
 // next loses a bit it has set: the end of the retrace when the beam is in
 // one, else the next display enable when display is disabled (horizontal

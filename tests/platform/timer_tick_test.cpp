@@ -2,6 +2,7 @@
 // user tick int 1Ch with hooking and chaining; the timer ports.
 #include <gtest/gtest.h>
 
+#include "machine_test_util.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/devices/timer.h"
@@ -133,4 +134,47 @@ TEST_F(TimerTick, LatchedCounterReadsCountDown) {
     const uint16_t v = uint16_t(inb(PIT_CHANNEL2) | (inb(PIT_CHANNEL2) << 8));
     const double expected = RELOAD - double(t_latch - start) * 1193182.0 / 1e9;
     EXPECT_NEAR(v, expected, 2.0);
+}
+
+// Ticks missed without a poll reach a program's handler once; the BIOS's
+// own counting, with nobody's handler in the chain, counts every one.
+TEST_F(TimerTick, TicksMissedWithoutPollingAreCountedOnlyByTheBiosAlone) {
+    struct Case {
+        const char* what;
+        void (*hook)();
+        bool each_counted;
+    };
+    static FarPtr bios_tick;
+    const Case cases[] = {
+        {"no handler hooked", [] {}, true},
+        {"int 1Ch hooked", [] { hook_counter(); }, false},
+        {"int 08h hooked, chaining", [] {
+             bios_tick = get_vector(INT_TIMER_IRQ);
+             set_vector(INT_TIMER_IRQ, register_handler([](Regs& r) { call_far(bios_tick, r); }));
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.hook();
+        wait_until(now_ns() + 1);  // ticks from here on
+        const uint32_t before = bda_ticks();
+        host().spend_ns(SECOND_NS);  // 18.2 ticks' time without a poll point
+        poll();
+        if (c.each_counted) {
+            EXPECT_GE(bda_ticks() - before, 18u) << c.what;
+            EXPECT_LE(bda_ticks() - before, 19u) << c.what;
+        } else {
+            EXPECT_EQ(bda_ticks() - before, 1u) << c.what;
+        }
+    }
+}
+
+// A sleep may pass over ticks that only the BIOS counts, not over a tick
+// that a program's handler waits for.
+TEST_F(TimerTick, ASleepWakesForATickOnlyWhenAProgramHookedIt) {
+    machinetest::just_after_mixing();
+    EXPECT_GT(next_wake_due(), now_ns() + BIOS_TICK_NS) << "the BIOS alone";
+    hook_counter();
+    machinetest::just_after_mixing();
+    EXPECT_LE(next_wake_due(), now_ns() + BIOS_TICK_NS) << "int 1Ch hooked";
 }

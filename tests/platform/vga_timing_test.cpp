@@ -5,9 +5,11 @@
 
 #include <functional>
 
+#include "machine_test_util.h"
 #include "platform/host/host_headless.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
+#include "platform/vga/vga_scanout.h"
 #include "platform/vga/vga_timing.h"
 #include "vga_test_util.h"
 
@@ -15,6 +17,7 @@ using namespace pc;
 
 namespace {
 using namespace vgatest;
+using machinetest::just_after_mixing;
 
 void set_mode(uint8_t mode) { bios_set_mode(mode); }
 
@@ -157,6 +160,39 @@ TEST_F(VgaTimingTest, TimingChangeStartsANewFrame) {
     const VgaTiming t = vga_timing();
     const int64_t next = vga_next_retrace_ns();
     EXPECT_NEAR(double(next - now), t.v_retrace_start * t.line_ns, t.line_ns);
+}
+
+// For each timing, and after a timing change in mid-frame: the time given
+// for a retrace to come is the first at which the count reaches it.
+TEST_F(VgaTimingTest, RetraceTimesAheadAreWhereTheCountReachesThem) {
+    const std::pair<const char*, std::function<void()>> timings[] = {
+        {"mode 13h", [] {}},
+        {"480 lines", program_480_lines},
+        {"text mode", [] { set_mode(0x03); }},
+        {"480 lines begun mid-frame", [] {
+             wait_until(now_ns() + vga_timing().frame_ns / 3);
+             program_480_lines();
+         }}};
+    for (const auto& [what, program] : timings) {
+        SCOPED_TRACE(what);
+        set_mode(0x13);
+        program();
+        const int64_t count = vga_retrace_count();
+        EXPECT_EQ(vga_retrace_ns(count + 1), vga_next_retrace_ns());
+        for (int64_t n = count + 1; n <= count + 3; ++n) {
+            const int64_t at = vga_retrace_ns(n);
+            wait_until(at - 1);
+            EXPECT_EQ(vga_retrace_count(), n - 1) << "a nanosecond before retrace " << n;
+            wait_until(at);
+            EXPECT_EQ(vga_retrace_count(), n) << "at retrace " << n;
+        }
+    }
+}
+
+TEST_F(VgaTimingTest, ARetraceHasNoWorkForAHostThatWantsNoFrames) {
+    vga_write(100, 7);  // a picture not shown yet
+    just_after_mixing();
+    EXPECT_GT(next_wake_due(), vga_next_retrace_ns());
 }
 
 namespace {
@@ -302,4 +338,41 @@ TEST_F(VgaTimingTest, StatusSettlesWhereItsFirstSetBitClears) {
         EXPECT_EQ(settled[0], 1);
         EXPECT_GE(settled[1], 100);
     }
+}
+
+// A sleep may pass over a retrace only while the picture it would show is
+// the one shown: a write makes the next retrace a wake again.
+TEST_F(VgaRetraceTask, ASleepWakesForARetraceOnlyWhenThePictureChanged) {
+    run_frames(2);  // the first picture is shown
+    just_after_mixing();
+    EXPECT_GT(next_wake_due(), vga_next_retrace_ns()) << "nothing new to show";
+    vga_write(100, 7);
+    EXPECT_EQ(next_wake_due(), vga_next_retrace_ns()) << "a pixel written";
+    run_frames(1);
+    just_after_mixing();
+    EXPECT_GT(next_wake_due(), vga_next_retrace_ns()) << "the pixel shown";
+}
+
+// An unchanged text picture turns by itself where a blink phase turns, and
+// a frame is presented exactly there; with nothing blinking it never turns.
+TEST_F(VgaRetraceTask, TextPictureTurnsAtTheBlinkRetraces) {
+    set_mode(0x03);
+    run_frames(2);
+    const auto next_multiple = [](int64_t period) { return (vga_retrace_count() / period + 1) * period; };
+    for (int turn = 0; turn < 3; ++turn) {
+        const int64_t at = vga_picture_turns_ns();
+        ASSERT_EQ(at, vga_retrace_ns(next_multiple(8))) << "cursor blink " << turn;
+        const int frames = host->frames;
+        wait_until(at);
+        EXPECT_EQ(host->frames, frames + 1);
+        EXPECT_EQ(host->at_ns.back(), at);
+    }
+    crtc_write(CRTC_CURSOR_START, 0x20);  // the cursor hidden: the characters' blink is left
+    EXPECT_EQ(vga_picture_turns_ns(), vga_retrace_ns(next_multiple(16)));
+    (void)inb(STATUS_1);
+    outb(ATTR_INDEX, 0x10 | ATTR_PAS);
+    outb(ATTR_INDEX, 0x00);  // attribute mode: text, no blink
+    EXPECT_EQ(vga_picture_turns_ns(), INT64_MAX);
+    set_mode(0x13);
+    EXPECT_EQ(vga_picture_turns_ns(), INT64_MAX) << "graphics";
 }

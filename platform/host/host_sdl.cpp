@@ -7,7 +7,9 @@
 #include "platform/host/host_sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,10 +37,14 @@ namespace {
 constexpr int64_t NS_PER_S = 1000000000;
 constexpr int64_t NS_PER_MS = 1000000;
 constexpr int64_t PUMP_INTERVAL_NS = 1000000;
-// Sleeps shorter than this are plain sleeps, not waits for window input:
-// the window system's timed wait costs a few hundred microseconds of round
-// trips each time, and an idle frame loop sleeps once or twice a frame.
-// Input that comes meanwhile is taken when the sleep ends, at most this late.
+// SDL's event pump also does periodic chores (keeping the screen saver
+// away): however quiet the display, it runs at least this often.
+constexpr int64_t PUMP_AT_LEAST_NS = NS_PER_S;
+// Without the display's socket to watch, sleeps shorter than this are plain
+// sleeps, not waits for window input: SDL's timed wait costs a few hundred
+// microseconds of round trips each time, and an idle frame loop sleeps once
+// or twice a frame. Input that comes meanwhile is taken when the sleep
+// ends, at most this late.
 constexpr int64_t INPUT_WAIT_MIN_NS = 20 * NS_PER_MS;
 constexpr int DEFAULT_FRAME_W = 720;  // text mode, until a first frame arrives
 constexpr int DEFAULT_FRAME_H = 400;
@@ -68,10 +74,28 @@ public:
     bool wait_until(int64_t until_ns, bool wake_on_input) override;
     std::function<bool()> input_waiting;  // events the host took but did not hand out yet
     std::function<void()> waited_quietly;  // a wait for window events timed out
+    // The X server's socket, and whether the X library holds events it read
+    // from it already; -1 with another window system.
+    int display_fd = -1;
+    std::function<bool()> display_holds_events;
 
 private:
     uint64_t start_, freq_;
+    bool wait_on_display(int64_t remain_ns);
 };
+
+// Sleeps until data arrives from the X server or the time is up: no round
+// trip, and to the nanosecond. A wait that saw nothing come leaves nothing
+// for the event pump to find.
+bool SdlRealTime::wait_on_display(int64_t remain_ns) {
+    if (display_holds_events && display_holds_events()) return true;
+    pollfd socket{display_fd, POLLIN, 0};
+    const timespec ts{time_t(remain_ns / NS_PER_S), long(remain_ns % NS_PER_S)};
+    const int ready = ppoll(&socket, 1, &ts, nullptr);
+    if (ready > 0) return true;  // events, or the connection broke: the pump finds out which
+    if (ready == 0 && waited_quietly) waited_quietly();
+    return false;
+}
 
 bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
     int64_t remain = until_ns - now_ns();
@@ -79,6 +103,7 @@ bool SdlRealTime::wait_until(int64_t until_ns, bool wake_on_input) {
     if (wake_on_input) {
         if (input_waiting && input_waiting()) return true;
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        if (display_fd >= 0) return wait_on_display(remain);
         // Whole milliseconds waiting for window events; one wake-up is
         // cheaper than precision here (the machine clock does not depend on it).
         if (remain >= INPUT_WAIT_MIN_NS) {
@@ -147,7 +172,8 @@ private:
     bool soft_ = false;
     SoftPicture soft_picture_;
     DisplaySize soft_window_{};  // the window size soft_picture_ was laid out for
-    int64_t last_pump_real_ = -PUMP_INTERVAL_NS;
+    int64_t last_pump_real_ = -PUMP_INTERVAL_NS;  // when the window's events were last looked at
+    int64_t last_sdl_pump_real_ = 0;               // when SDL's pump last ran
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
@@ -164,6 +190,7 @@ private:
     void soft_show(int first, int last);
     DisplaySize output_size() const;
     void pump();
+    void watch_display_socket();
     void translate(const SDL_Event& e, const SDL_Event* next, bool& used_next);
     void key_event(const SDL_KeyboardEvent& k, const SDL_Event* next, bool& used_next);
     void mouse_motion(const SDL_MouseMotionEvent& m);
@@ -179,7 +206,10 @@ SdlHost::SdlHost() {
     scale_mode_ = choice_setting("PLANOR_SCALE_MODE", {"sharp", "integer"}, 0) == 1 ? ScaleMode::Integer
                                                                                     : ScaleMode::Sharp;
     scale_ = int(int_setting("PLANOR_SCALE", 1, MAX_SCALE).value_or(0));
-    real_.waited_quietly = [this] { last_pump_real_ = real_.now_ns(); };
+    real_.waited_quietly = [this] {
+        const int64_t now = real_.now_ns();
+        if (now - last_sdl_pump_real_ < PUMP_AT_LEAST_NS) last_pump_real_ = now;
+    };
     real_.input_waiting = [this] {
         if (take_break_signal()) break_pending_ = true;
         return break_pending_ || pending_pos_ < pending_.size();
@@ -220,6 +250,23 @@ void SdlHost::queue_audio(const int16_t* samples, size_t count) {
         open_audio();
     }
     if (audio_) ring_.push(samples, count);
+}
+
+// With an X server, idle sleeps watch its socket. The X library is the
+// one SDL loaded, looked up as watch_x_connection does.
+void SdlHost::watch_display_socket() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    using EventsQueued = int (*)(Display*, int);
+    const auto queued = reinterpret_cast<EventsQueued>(dlsym(lib, "XEventsQueued"));
+    dlclose(lib);  // only drops the reference this call took; SDL keeps the library
+    if (!queued) return;
+    Display* display = info.info.x11.display;
+    real_.display_holds_events = [queued, display] { return queued(display, QueuedAlready) > 0; };
+    real_.display_fd = ConnectionNumber(display);
 }
 
 // The usable part of the first display (the whole of it if SDL cannot tell).
@@ -266,6 +313,7 @@ void SdlHost::open(const std::string& title) {
     }
     SDL_StartTextInput();
     watch_x_connection(SDL_GetCurrentVideoDriver());  // in case making the window set a handler of its own
+    watch_display_socket();
     tell_where_keys_go();
     draw();
 }
@@ -499,7 +547,7 @@ bool SdlHost::next_event(HostEvent& ev) {
 }
 
 void SdlHost::pump() {
-    last_pump_real_ = real_.now_ns();
+    last_pump_real_ = last_sdl_pump_real_ = real_.now_ns();
     std::vector<SDL_Event> events;
     SDL_Event e;
     while (SDL_PollEvent(&e)) events.push_back(e);

@@ -150,7 +150,8 @@ int64_t next_task_due() {
 
 int64_t next_wake_due() {
     int64_t due = INT64_MAX;
-    for (auto& [id, t] : tasks()) due = std::min(due, t.work ? std::max(t.due_ns, t.work(t.due_ns)) : t.due_ns);
+    for (auto& [id, t] : tasks())
+        due = std::min(due, t.work ? std::max(t.due_ns, t.work(t.due_ns)) : t.due_ns);
     return due;
 }
 

@@ -104,7 +104,8 @@ void deliver_tick() {
 // only count the tick in the data area.
 bool only_bios_counts_ticks() {
     const Timer& t = tm();
-    return get_vector(INT_TIMER_IRQ) == t.bios_tick && get_vector(INT_USER_TICK) == t.bios_user_tick;
+    return get_vector(INT_TIMER_IRQ) == t.bios_tick &&
+           get_vector(INT_USER_TICK) == t.bios_user_tick;
 }
 
 // The tick task: one int 08h per terminal count of channel 0. A program's

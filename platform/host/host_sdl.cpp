@@ -173,7 +173,7 @@ private:
     SoftPicture soft_picture_;
     DisplaySize soft_window_{};  // the window size soft_picture_ was laid out for
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;  // when the window's events were last looked at
-    int64_t last_sdl_pump_real_ = 0;               // when SDL's pump last ran
+    int64_t last_sdl_pump_real_ = 0;              // when SDL's pump last ran
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
@@ -257,7 +257,9 @@ void SdlHost::queue_audio(const int16_t* samples, size_t count) {
 void SdlHost::watch_display_socket() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return;
     void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!lib) return;
     using EventsQueued = int (*)(Display*, int);
@@ -745,6 +747,21 @@ uint64_t sdl_audio_sound_pulled() { return g_sdl_host ? g_sdl_host->sound_pulled
 uint64_t sdl_audio_sound_queued() { return g_sdl_host ? g_sdl_host->sound_pushed() : 0; }
 size_t sdl_audio_queue_samples() { return g_sdl_host ? g_sdl_host->queued() : 0; }
 
+namespace {
+// An X server may refuse a connection for a moment after the same process
+// closed its last one (a window host made again, as the tests and the
+// benchmarks do): with a display named, a failed start is tried again.
+bool init_video(bool display_named) {
+    constexpr int TRIES = 3;
+    constexpr Uint32 PAUSE_MS = 50;
+    for (int i = 1;; ++i) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+        if (!display_named || i == TRIES) return false;
+        SDL_Delay(PAUSE_MS);
+    }
+}
+}  // namespace
+
 std::unique_ptr<Host> make_sdl_host(std::string* why, bool visible_only) {
     // Ctrl+C at the terminal is ours (it becomes Break), not a quit request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -754,7 +771,7 @@ std::unique_ptr<Host> make_sdl_host(std::string* why, bool visible_only) {
     const std::string x_display = text_setting("DISPLAY");
     if (!x_display.empty() && text_setting("WAYLAND_DISPLAY").empty())
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!init_video(!x_display.empty())) {
         if (why) *why = (x_display.empty() ? "" : "DISPLAY=" + x_display + ": ") + SDL_GetError();
         return nullptr;
     }

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/vga/vga_timing.h"
 
 namespace pc {
-
-int64_t next_task_due();  // machine.cpp: when the next machine task runs
 
 namespace {
 // A loop is idle while its polls use less than this share of the machine

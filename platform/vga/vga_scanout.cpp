@@ -403,13 +403,17 @@ bool vga_picture_changed() {
 }
 
 int64_t vga_picture_turns_ns() {
-    static_assert(CHAR_BLINK_FRAMES % CURSOR_BLINK_FRAMES == 0, "the cursor's blink turns at every character blink turn");
+    static_assert(CHAR_BLINK_FRAMES % CURSOR_BLINK_FRAMES == 0,
+                  "the cursor's blink turns at every character blink turn");
     const VgaState& v = vga();
     if (!text_mode(v)) return INT64_MAX;
     int64_t period = 0;
-    if (cursor_shown(v)) period = CURSOR_BLINK_FRAMES;
-    else if (v.attr[ATTR_MODE_CONTROL] & ATTR_MODE_BLINK) period = CHAR_BLINK_FRAMES;
-    else return INT64_MAX;
+    if (cursor_shown(v))
+        period = CURSOR_BLINK_FRAMES;
+    else if (v.attr[ATTR_MODE_CONTROL] & ATTR_MODE_BLINK)
+        period = CHAR_BLINK_FRAMES;
+    else
+        return INT64_MAX;
     return vga_retrace_ns((vga_retrace_count() / period + 1) * period);
 }
 

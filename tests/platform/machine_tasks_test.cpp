@@ -32,8 +32,9 @@ TEST_F(MachineTasks, AWakeIsDueAtTheFirstTaskWithWorkAndNeverBeforeATasksDueTime
         {"a has work only when something else runs", INT64_MAX, 3000},
     };
     for (const Case& c : cases) {
-        const int a = add_task(now + 1000, [](int64_t t) { return t + 1000000000; },
-                               [w = c.a_work](int64_t) { return w; });
+        const int a = add_task(
+            now + 1000, [](int64_t t) { return t + 1000000000; },
+            [w = c.a_work](int64_t) { return w; });
         const int b = add_task(now + 3000, [](int64_t t) { return t + 1000000000; });
         EXPECT_EQ(next_task_due() - now, 1000) << c.what;
         EXPECT_EQ(next_wake_due() - now, c.wake) << c.what;
@@ -45,10 +46,13 @@ TEST_F(MachineTasks, AWakeIsDueAtTheFirstTaskWithWorkAndNeverBeforeATasksDueTime
 TEST_F(MachineTasks, ATaskPassedOverRunsAtTheNextPoll) {
     const int64_t now = now_ns();
     int64_t ran_at = -1;
-    add_task(now + 1000, [&](int64_t t) {
-        ran_at = t;
-        return INT64_MAX;
-    }, [](int64_t) { return INT64_MAX; });
+    add_task(
+        now + 1000,
+        [&](int64_t t) {
+            ran_at = t;
+            return INT64_MAX;
+        },
+        [](int64_t) { return INT64_MAX; });
     host().sleep_until(now + 5000);
     poll();
     EXPECT_EQ(ran_at, now + 5000);

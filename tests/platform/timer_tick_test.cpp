@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "machine_test_util.h"
+#include "platform/devices/timer.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/devices/timer.h"
 
 using namespace pc;
 
@@ -148,10 +148,12 @@ TEST_F(TimerTick, TicksMissedWithoutPollingAreCountedOnlyByTheBiosAlone) {
     const Case cases[] = {
         {"no handler hooked", [] {}, true},
         {"int 1Ch hooked", [] { hook_counter(); }, false},
-        {"int 08h hooked, chaining", [] {
+        {"int 08h hooked, chaining",
+         [] {
              bios_tick = get_vector(INT_TIMER_IRQ);
              set_vector(INT_TIMER_IRQ, register_handler([](Regs& r) { call_far(bios_tick, r); }));
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SetUp();

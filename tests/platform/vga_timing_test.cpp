@@ -1,6 +1,8 @@
 // Beam timing: refresh rate from the dot clock and totals, status register
 // bits over a frame, start address and pel panning latched at retrace start,
 // and the retrace task that hands frames to the host.
+#include "platform/vga/vga_timing.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include "platform/observe.h"
 #include "platform/pc.h"
 #include "platform/vga/vga_scanout.h"
-#include "platform/vga/vga_timing.h"
 #include "vga_test_util.h"
 
 using namespace pc;
@@ -358,7 +359,9 @@ TEST_F(VgaRetraceTask, ASleepWakesForARetraceOnlyWhenThePictureChanged) {
 TEST_F(VgaRetraceTask, TextPictureTurnsAtTheBlinkRetraces) {
     set_mode(0x03);
     run_frames(2);
-    const auto next_multiple = [](int64_t period) { return (vga_retrace_count() / period + 1) * period; };
+    const auto next_multiple = [](int64_t period) {
+        return (vga_retrace_count() / period + 1) * period;
+    };
     for (int turn = 0; turn < 3; ++turn) {
         const int64_t at = vga_picture_turns_ns();
         ASSERT_EQ(at, vga_retrace_ns(next_multiple(8))) << "cursor blink " << turn;

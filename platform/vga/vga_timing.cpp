@@ -205,6 +205,13 @@ VgaTiming vga_timing() {
 void vga_sync() { sync_to(g_beam, now_ns()); }
 
 namespace {
+// How many lines into the vertical retrace `line` lies, or -1 outside it.
+int lines_into_retrace(const VgaTiming& t, int line) {
+    if (!has_retrace(t)) return -1;
+    const int into = (line - t.v_retrace_start + t.v_total_lines) % t.v_total_lines;
+    return into < t.v_retrace_lines ? into : -1;
+}
+
 // Caches the scan line containing machine time ns with its status bits.
 void look_at_line(Beam& b, int64_t ns) {
     const VgaTiming& t = b.t;
@@ -216,10 +223,7 @@ void look_at_line(Beam& b, int64_t ns) {
     b.line_blank_ns = time_of_dot(b, line_dot + t.h_display_dots);
     b.line_end_ns = time_of_dot(b, line_dot + t.h_total_dots);
     b.line_bits = line >= t.v_display_lines ? STATUS_DISPLAY_DISABLED : 0;
-    if (has_retrace(t)) {
-        const int into = (line - t.v_retrace_start + t.v_total_lines) % t.v_total_lines;
-        if (into < t.v_retrace_lines) b.line_bits |= STATUS_VRETRACE;
-    }
+    if (lines_into_retrace(t, line) >= 0) b.line_bits |= STATUS_VRETRACE;
 }
 }  // namespace
 
@@ -250,11 +254,8 @@ int64_t vga_status_settles_ns(int64_t ns) {
     const int64_t dots = dots_at(b, ns);
     const int64_t line_index = dots / t.h_total_dots;
     const int line = int(line_index % t.v_total_lines);
-    if (has_retrace(t)) {
-        const int into = (line - t.v_retrace_start + t.v_total_lines) % t.v_total_lines;
-        if (into < t.v_retrace_lines)
-            return time_of_dot(b, (line_index - into + t.v_retrace_lines) * t.h_total_dots);
-    }
+    if (const int into = lines_into_retrace(t, line); into >= 0)
+        return time_of_dot(b, (line_index - into + t.v_retrace_lines) * t.h_total_dots);
     if (line >= t.v_display_lines)  // vertical blanking: display comes back at line 0
         return time_of_dot(b, (line_index - line + t.v_total_lines) * t.h_total_dots);
     if (dots - line_index * t.h_total_dots >= t.h_display_dots) {  // horizontal blanking

@@ -63,6 +63,16 @@ bool invisible_driver(const char* name) {
     return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
 }
 
+// A function of the X library SDL's X11 driver loaded, or null. The library
+// is looked up where SDL has it; the lookup takes no reference of its own.
+void* x11_symbol(const char* name) {
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return nullptr;
+    void* fn = dlsym(lib, name);
+    dlclose(lib);  // only drops the reference dlopen took; SDL keeps the library
+    return fn;
+}
+
 // Real time from SDL's performance counter; sleeping wakes for window input.
 class SdlRealTime : public RealTime {
 public:
@@ -252,19 +262,15 @@ void SdlHost::queue_audio(const int16_t* samples, size_t count) {
     if (audio_) ring_.push(samples, count);
 }
 
-// With an X server, idle sleeps watch its socket. The X library is the
-// one SDL loaded, looked up as watch_x_connection does.
+// With an X server, idle sleeps watch its socket.
 void SdlHost::watch_display_socket() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11 ||
         !info.info.x11.display)
         return;
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!lib) return;
     using EventsQueued = int (*)(Display*, int);
-    const auto queued = reinterpret_cast<EventsQueued>(dlsym(lib, "XEventsQueued"));
-    dlclose(lib);  // only drops the reference this call took; SDL keeps the library
+    const auto queued = reinterpret_cast<EventsQueued>(x11_symbol("XEventsQueued"));
     if (!queued) return;
     Display* display = info.info.x11.display;
     real_.display_holds_events = [queued, display] { return queued(display, QueuedAlready) > 0; };
@@ -730,15 +736,12 @@ extern "C" int on_x_io_error(void*) {
 }
 
 // With SDL's X11 driver, takes over the X library's handler for a broken
-// connection. SDL loads the library itself, so it is looked up there.
+// connection.
 void watch_x_connection(const char* driver) {
     if (!driver || std::strcmp(driver, "x11") != 0) return;
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!lib) return;
     using IoHandler = int (*)(void*);
     using SetIoHandler = IoHandler (*)(IoHandler);
-    if (auto set = reinterpret_cast<SetIoHandler>(dlsym(lib, "XSetIOErrorHandler"))) set(on_x_io_error);
-    dlclose(lib);  // only drops the reference this call took
+    if (auto set = reinterpret_cast<SetIoHandler>(x11_symbol("XSetIOErrorHandler"))) set(on_x_io_error);
 }
 
 }  // namespace

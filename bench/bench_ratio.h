@@ -4,23 +4,36 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 namespace bench {
 
+// The ratio is taken over rounds that run the body and the baseline in
+// turn, each round a share of the iterations the benchmark settled on. On a
+// shared host the speed of a core can halve and come back within one
+// repetition (a busy neighbour); taken in turn, such a change falls on both
+// sides alike instead of on whichever ran through it.
+constexpr int RATIO_ROUNDS = 16;
+
 // Returns the number of iterations run, for the caller's throughput counters.
 template <typename Body, typename Base>
 int64_t run_against(benchmark::State& state, Body body, Base baseline) {
     using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
     for (auto _ : state) body();
-    const auto t1 = Clock::now();
     const auto n = state.iterations();
-    for (benchmark::IterationCount i = 0; i < n; ++i) baseline();
-    const auto t2 = Clock::now();
-    const double ours = std::chrono::duration<double>(t1 - t0).count();
-    const double base = std::chrono::duration<double>(t2 - t1).count();
+    const benchmark::IterationCount per_round = std::max<benchmark::IterationCount>(1, n / RATIO_ROUNDS);
+    double ours = 0, base = 0;
+    for (int round = 0; round < RATIO_ROUNDS; ++round) {
+        const auto t0 = Clock::now();
+        for (benchmark::IterationCount i = 0; i < per_round; ++i) body();
+        const auto t1 = Clock::now();
+        for (benchmark::IterationCount i = 0; i < per_round; ++i) baseline();
+        const auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        base += std::chrono::duration<double>(t2 - t1).count();
+    }
     state.counters["x_baseline"] = base > 0 ? ours / base : 0;
     return int64_t(n);
 }

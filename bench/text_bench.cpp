@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "Planor.h"
 #include "X_Const.h"
 #include "X_Text.h"
+#include "bench_ratio.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 
@@ -52,8 +52,6 @@ void linear_text(std::vector<uint8_t>& out, const uint8_t* font, const std::stri
     benchmark::ClobberMemory();
 }
 
-using Clock = std::chrono::steady_clock;
-
 void BM_OutText_Screen8x8(benchmark::State& state) {
     fresh_mode();
     const std::string s = line_text();
@@ -73,19 +71,14 @@ void BM_OutText_Screen8x8(benchmark::State& state) {
     }
     std::vector<uint8_t> linear(size_t(SCREEN_W) * LINES * GLYPH);
 
-    uint8_t c = 0;
-    const auto t0 = Clock::now();
-    for (auto _ : state) {
-        ++c;
-        for (int line = 0; line < LINES; ++line) OutText(0, int16_t(line * GLYPH), c, s);
-    }
-    const auto t1 = Clock::now();
-    const auto n = state.iterations();
-    for (benchmark::IterationCount i = 0; i < n; ++i) linear_text(linear, font, s, uint8_t(i));
-    const auto t2 = Clock::now();
-    const double vga = std::chrono::duration<double>(t1 - t0).count();
-    const double base = std::chrono::duration<double>(t2 - t1).count();
-    state.counters["x_baseline"] = base > 0 ? vga / base : 0;
+    uint8_t c = 0, base_c = 0;
+    const int64_t n = bench::run_against(
+        state,
+        [&] {
+            ++c;
+            for (int line = 0; line < LINES; ++line) OutText(0, int16_t(line * GLYPH), c, s);
+        },
+        [&] { linear_text(linear, font, s, base_c++); });
     state.SetItemsProcessed(int64_t(n) * COLUMNS * LINES);  // characters
 }
 BENCHMARK(BM_OutText_Screen8x8);

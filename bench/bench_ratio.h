@@ -23,7 +23,8 @@ int64_t run_against(benchmark::State& state, Body body, Base baseline) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) body();
     const auto n = state.iterations();
-    const benchmark::IterationCount per_round = std::max<benchmark::IterationCount>(1, n / RATIO_ROUNDS);
+    const benchmark::IterationCount per_round =
+        std::max<benchmark::IterationCount>(1, n / RATIO_ROUNDS);
     double ours = 0, base = 0;
     for (int round = 0; round < RATIO_ROUNDS; ++round) {
         const auto t0 = Clock::now();

@@ -8,7 +8,10 @@
 // sound that is still waiting to play (so a short sound gets played to its
 // end), never once all sound has been handed out, where it would only delay
 // the next sound: a sound that starts after silence waits only for the prime
-// level and the device's next block.
+// level and the device's next block. A block of nothing but silence behind a
+// sound below the prime level starts it at once: the sound is over, so no
+// late block of it can leave a gap, and the mixer, gone quiet, may not hand
+// out more silence to fill the prime level for a second.
 //
 // Invariant: every member is touched only under the mutex.
 #pragma once
@@ -36,6 +39,8 @@ public:
             s = first;
             if (n == 0) return;
         }
+        // All silence gets here only behind queued sound: that sound is over.
+        if (!primed_ && std::all_of(s, s + n, [](int16_t v) { return v == 0; })) primed_ = true;
         if (n > AUDIO_MAX_SAMPLES) {  // only the newest part can matter
             s += n - AUDIO_PRIME_SAMPLES;
             n = AUDIO_PRIME_SAMPLES;

@@ -76,6 +76,26 @@ TEST(AudioRing, SilenceIsDroppedWhenEmptyButPadsAShortSoundSoItPlays) {
     for (size_t i = 0; i < blip.size(); ++i) ASSERT_EQ(out[i], blip[i]);
 }
 
+// A sound shorter than the prime level plays as soon as a block of silence
+// follows it (the mixer goes quiet then and may not mix again for a second),
+// but a sound still going on waits for the prime level.
+TEST(AudioRing, AShortSoundPlaysOnceSilenceFollowsIt) {
+    AudioRing r;
+    const auto blip = ramp(300, 1);
+    r.push(blip.data(), blip.size());
+    for (int16_t v : pull(r)) ASSERT_EQ(v, 0);  // it may go on yet
+    const auto more = ramp(200, 301);
+    std::vector<int16_t> end_of_it(more);
+    end_of_it.resize(more.size() + 20, 0);  // ends inside the block: not yet all silence
+    r.push(end_of_it.data(), end_of_it.size());
+    for (int16_t v : pull(r)) ASSERT_EQ(v, 0);
+    const std::vector<int16_t> quiet(220, 0);  // 5 ms of nothing
+    r.push(quiet.data(), quiet.size());
+    const auto out = pull(r);
+    for (size_t i = 0; i < 500; ++i) ASSERT_EQ(out[i], int16_t(i + 1));
+    for (size_t i = 500; i < out.size(); ++i) ASSERT_EQ(out[i], 0);
+}
+
 // A sound that starts inside a block after a long silence (the mixer hands
 // out all the silence of a quiet spell with the block the sound starts in)
 // is queued from its first sample, and silence after the last sound was

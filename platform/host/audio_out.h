@@ -19,9 +19,11 @@
 namespace pc {
 
 constexpr int64_t AUDIO_MIX_PERIOD_NS = 5000000;
-// While everything is silent the mixer looks less often; a source that
-// starts to sound calls audio_wake() to be mixed at the usual pace again.
-constexpr int64_t AUDIO_QUIET_MIX_PERIOD_NS = 100000000;
+// While everything is silent the mixer looks in once a second: a source that
+// starts to sound calls audio_wake() to be mixed at the usual pace again, so
+// the quiet pace only bounds how much silence one mix catches up on (the
+// window host's buffer drops it) and how often a waiting program wakes.
+constexpr int64_t AUDIO_QUIET_MIX_PERIOD_NS = 1000000000;
 
 // Adds the source's samples first .. first + n - 1 into mix (full scale 1.0).
 using AudioSource = std::function<void(int64_t first, float* mix, size_t n)>;

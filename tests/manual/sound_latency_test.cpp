@@ -33,8 +33,8 @@ void wait_wall(double seconds) {
 }
 
 // Port write to the sound device, in milliseconds, for a tone started from
-// silence after `gap_s` of it.
-double tone_latency_ms(double gap_s) {
+// silence after `gap_s` of it; with click_s it stops again after that long.
+double tone_latency_ms(double gap_s, double click_s = 0) {
     outb(SYSTEM_PORT_B, 0);
     wait_wall(gap_s);
     const uint64_t before = sdl_audio_sound_pulled();
@@ -44,6 +44,10 @@ double tone_latency_ms(double gap_s) {
     outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD));
     outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD >> 8));
     outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA);
+    if (click_s > 0) {
+        wait_wall(click_s);
+        outb(SYSTEM_PORT_B, 0);
+    }
     const uint64_t queued_before = sdl_audio_sound_queued();
     double queued_ms = -1;
     while (sdl_audio_sound_pulled() == before && Clock::now() - t0 < std::chrono::seconds(1)) {
@@ -58,16 +62,29 @@ double tone_latency_ms(double gap_s) {
     return ms;
 }
 
-}  // namespace
-
-TEST(SoundLatency, ToneReachesTheDeviceWithin50msOfItsPortWrite) {
+// A machine in a real window, its sound device opened by a first tone;
+// false without a display.
+bool open_window_with_sound() {
     auto h = make_sdl_host();
-    if (!h) GTEST_SKIP() << "no display";
+    if (!h) return false;
     set_host(std::move(h));
     inspect::reset_machine();
     forget_window();
     ensure_window();
     tone_latency_ms(0.5);  // the first sound opens the device
+    return true;
+}
+
+void back_to_headless() {
+    set_host(make_headless_host());
+    inspect::reset_machine();
+    forget_window();
+}
+
+}  // namespace
+
+TEST(SoundLatency, ToneReachesTheDeviceWithin50msOfItsPortWrite) {
+    if (!open_window_with_sound()) GTEST_SKIP() << "no display";
     std::vector<double> ms;
     for (int i = 0; i < 20; ++i) ms.push_back(tone_latency_ms(0.3 + 0.013 * i));
     std::sort(ms.begin(), ms.end());
@@ -82,7 +99,19 @@ TEST(SoundLatency, ToneReachesTheDeviceWithin50msOfItsPortWrite) {
     std::printf("\ntone latency over %zu starts: min %.1f ms, mean %.1f ms, max %.1f ms\n", ms.size(), ms.front(),
                 mean, ms.back());
     EXPECT_LT(ms.back(), 50.0);
-    set_host(make_headless_host());
-    inspect::reset_machine();
-    forget_window();
+    back_to_headless();
+}
+
+// A click shorter than the buffer's prime level after silence: it must not
+// wait for more sound (or the quiet mixer's next look) to be played.
+TEST(SoundLatency, AClickReachesTheDeviceWithin50msOfItsPortWrite) {
+    if (!open_window_with_sound()) GTEST_SKIP() << "no display";
+    constexpr double CLICK_S = 0.005;
+    std::vector<double> ms;
+    for (int i = 0; i < 10; ++i) ms.push_back(tone_latency_ms(0.3 + 0.013 * i, CLICK_S));
+    std::sort(ms.begin(), ms.end());
+    std::printf("click latency over %zu clicks: min %.1f ms, max %.1f ms\n", ms.size(), ms.front(),
+                ms.back());
+    EXPECT_LT(ms.back(), 50.0);
+    back_to_headless();
 }

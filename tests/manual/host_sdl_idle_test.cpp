@@ -8,11 +8,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/host/host_headless.h"
-#include "platform/host/host_sdl.h"
+#include "platform/dos/runtime.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
-#include "platform/dos/runtime.h"
+#include "window_machine.h"
 
 using namespace pc;
 
@@ -27,22 +26,11 @@ int64_t cpu_ns() {
 // The machine in a real window, in mode 13h: the VGA's retrace task scans
 // out and presents every frame. Null (the test skips) without a display.
 bool start_window_machine() {
-    auto h = make_sdl_host();
-    if (!h) return false;
-    set_host(std::move(h));
-    inspect::reset_machine();
-    forget_window();
-    ensure_window();
+    if (!windowtest::start_in_window()) return false;
     Regs r;
     r.ax = 0x0013;
     intr(0x10, r);
     return true;
-}
-
-void back_to_headless() {
-    set_host(make_headless_host());
-    inspect::reset_machine();
-    forget_window();
 }
 
 struct Usage {
@@ -75,7 +63,7 @@ TEST(HostSdl, IdleKeyCheckLoopUsesUnderThreePercentOfACore) {
                 u.machine_s(), (long long)checks, 100.0 * u.cpu_share());
     EXPECT_LT(u.cpu_share(), 0.03);
     EXPECT_NEAR(u.machine_s(), u.wall_s(), 0.05);
-    back_to_headless();
+    windowtest::back_to_headless();
 }
 
 // A loop waiting for the vertical retrace (the game's frame wait) sleeps
@@ -97,5 +85,5 @@ TEST(HostSdl, IdleRetraceWaitSeesEveryRetraceAndSleeps) {
                 u.wall_s(), u.machine_s(), retraces, expected, inspect::refresh_hz(), 100.0 * u.cpu_share());
     EXPECT_NEAR(retraces, expected, 2.0);
     EXPECT_LT(u.cpu_share(), 0.03);
-    back_to_headless();
+    windowtest::back_to_headless();
 }

@@ -13,10 +13,10 @@
 
 #include "platform/devices/timer.h"
 #include "platform/dos/runtime.h"
-#include "platform/host/host_headless.h"
 #include "platform/host/host_sdl.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
+#include "window_machine.h"
 
 using namespace pc;
 using Clock = std::chrono::steady_clock;
@@ -65,20 +65,9 @@ double tone_latency_ms(double gap_s, double click_s = 0) {
 // A machine in a real window, its sound device opened by a first tone;
 // false without a display.
 bool open_window_with_sound() {
-    auto h = make_sdl_host();
-    if (!h) return false;
-    set_host(std::move(h));
-    inspect::reset_machine();
-    forget_window();
-    ensure_window();
+    if (!windowtest::start_in_window()) return false;
     tone_latency_ms(0.5);  // the first sound opens the device
     return true;
-}
-
-void back_to_headless() {
-    set_host(make_headless_host());
-    inspect::reset_machine();
-    forget_window();
 }
 
 }  // namespace
@@ -99,7 +88,7 @@ TEST(SoundLatency, ToneReachesTheDeviceWithin50msOfItsPortWrite) {
     std::printf("\ntone latency over %zu starts: min %.1f ms, mean %.1f ms, max %.1f ms\n", ms.size(), ms.front(),
                 mean, ms.back());
     EXPECT_LT(ms.back(), 50.0);
-    back_to_headless();
+    windowtest::back_to_headless();
 }
 
 // A click shorter than the buffer's prime level after silence: it must not
@@ -113,5 +102,5 @@ TEST(SoundLatency, AClickReachesTheDeviceWithin50msOfItsPortWrite) {
     std::printf("click latency over %zu clicks: min %.1f ms, max %.1f ms\n", ms.size(), ms.front(),
                 ms.back());
     EXPECT_LT(ms.back(), 50.0);
-    back_to_headless();
+    windowtest::back_to_headless();
 }

@@ -19,10 +19,10 @@
 #include "X_Mouse.h"
 #include "X_Text.h"
 #include "platform/dos/runtime.h"
-#include "platform/host/host_headless.h"
 #include "platform/host/host_sdl.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
+#include "window_machine.h"
 
 namespace {
 
@@ -56,10 +56,7 @@ TEST(TaviSoftWindow, TheProgressBarGrowsInThePresentedFrames) {
     if (!sdl) GTEST_SKIP() << "no display";
     auto watching = std::make_unique<WatchingHost>(std::move(sdl));
     WatchingHost* host = watching.get();
-    pc::set_host(std::move(watching));
-    pc::inspect::reset_machine();
-    pc::forget_window();
-    pc::ensure_window();
+    windowtest::start_in_window(std::move(watching));
     x_set_mode(0, EDITOR_SCREEN_WIDTH);
     InitFonts();
     EdBitmap.assign(ED_BYTES, 0);
@@ -88,9 +85,7 @@ TEST(TaviSoftWindow, TheProgressBarGrowsInThePresentedFrames) {
     std::printf("\n");
     EXPECT_GE(growing.size(), 3u);
     MyMouseDone();
-    pc::set_host(pc::make_headless_host());
-    pc::inspect::reset_machine();
-    pc::forget_window();
+    windowtest::back_to_headless();
 }
 
 }  // namespace

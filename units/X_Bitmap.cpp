@@ -88,11 +88,11 @@ uint16_t row_offset(int32_t y) { return uint16_t(uint32_t(y) * BytesPerLine + Sc
 template <bool Masked>
 void put_unclipped(uint16_t x, uint16_t y, BitmapBlock pbm) {
     if (!pbm_complete(pbm)) return;
+    // Unclipped, the planes go whole: the card's bitmap form of the passes.
     const PbmHeader h = pbm_header(pbm);
-    Window w;
-    w.rows = h.h;
-    w.count = h.w4;
-    draw_planes<Masked>(uint16_t(row_offset(y) + x / PLANES), plane_mask_for(x), pbm, w);
+    select_map_mask();
+    pc::vga_put_bitmap<Masked>(row_offset(y), x, pbm.data() + HEADER_BYTES, h.w4, h.h,
+                               BytesPerLine);
 }
 
 // Vertical clip; false when no row is visible.

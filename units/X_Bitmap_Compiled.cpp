@@ -241,14 +241,8 @@ bool decode_ibm(const uint8_t* p, const uint8_t* end, unsigned w4, unsigned h, u
 // Draws the decoded planes: plane k of the IBM is screen plane (x + k) mod 4.
 template <bool Masked>
 void put_decoded(uint16_t x, uint16_t row_start, unsigned w4, unsigned h, const uint8_t* planes) {
-    pc::PlanePass passes[PLANES];
-    for (int k = 0; k < PLANES; ++k) {
-        const unsigned xk = unsigned(x) + unsigned(k);
-        passes[k] = {uint8_t(1u << (xk % PLANES)), planes + size_t(k) * w4 * h, uint16_t(row_start + xk / PLANES),
-                     int32_t(w4)};
-    }
     select_map_mask();
-    pc::vga_put_planes<Masked>(passes, h, w4, BytesPerLine);
+    pc::vga_put_bitmap<Masked>(row_start, x, planes, w4, h, BytesPerLine);
 }
 
 // Run by run: the draw of a block that ends early stops where it ends.

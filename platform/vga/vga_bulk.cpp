@@ -627,4 +627,41 @@ void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint
 template void vga_put_planes<false>(const PlanePass (&)[PLANE_PASSES], uint32_t, uint32_t, uint16_t);
 template void vga_put_planes<true>(const PlanePass (&)[PLANE_PASSES], uint32_t, uint32_t, uint16_t);
 
+template <bool SkipZero>
+void vga_put_bitmap(uint16_t line, uint16_t x, const uint8_t* planes, uint32_t w4, uint32_t rows,
+                    uint16_t dst_stride) {
+    VgaState& v = vga();
+    // Pass k's first byte is plane byte 4 * line + x + k: the passes start
+    // in four consecutive plane bytes and end in four, so a row of them is
+    // one range of plane bytes, and none wraps if the last row ends in time.
+    const uint32_t first = PLANES * uint32_t(line) + x;
+    const uint64_t end = first + uint64_t(PLANES) * (uint64_t(rows) * dst_stride - dst_stride + w4);
+    const size_t plane = size_t(w4) * rows;
+    if (rows == 0 || w4 == 0 || end > ALL_PLANE_BYTES || !v.write_fast ||
+        v.sc_index != SC_MAP_MASK || !fast_allowed()) {
+        PlanePass passes[PLANE_PASSES];
+        for (int k = 0; k < PLANE_PASSES; ++k) {
+            const uint32_t xk = uint32_t(x) + uint32_t(k);
+            passes[k] = {uint8_t(1u << (xk % PLANES)), planes + size_t(k) * plane,
+                         uint16_t(line + xk / PLANES), int32_t(w4)};
+        }
+        vga_put_planes<SkipZero>(passes, rows, w4, dst_stride);
+        return;
+    }
+    count_port_writes(PLANE_PASSES);
+    vga_set_map_mask(v, uint8_t(1u << ((x + PLANE_PASSES - 1) % PLANES)));
+    v.picture_dirty = true;
+    const InterleaveJob job{plane_bytes(v) + first,
+                            size_t(PLANES) * dst_stride,
+                            {planes, planes + plane, planes + 2 * plane, planes + 3 * plane},
+                            w4,
+                            PLANES * w4,
+                            rows};
+    g_bus_ns += int64_t(interleave_rows<SkipZero>(job)) * VRAM_CYCLE_NS;
+}
+template void vga_put_bitmap<false>(uint16_t, uint16_t, const uint8_t*, uint32_t, uint32_t,
+                                    uint16_t);
+template void vga_put_bitmap<true>(uint16_t, uint16_t, const uint8_t*, uint32_t, uint32_t,
+                                   uint16_t);
+
 }  // namespace pc

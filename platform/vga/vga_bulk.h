@@ -45,6 +45,15 @@ template <bool SkipZero>
 void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint32_t src_stride,
                     uint16_t dst_stride);
 
+// vga_put_planes with the passes of a planar bitmap of w4 byte columns and
+// `rows` rows drawn at pixel column x from offset line: pass k has map mask
+// 1 shl ((x + k) mod 4), source planes + k * w4 * rows (rows w4 apart),
+// destination line + (x + k) div 4 (mod 65536), and w4 bytes a row. One
+// call for the common draw, with less to work out than the general form.
+template <bool SkipZero>
+void vga_put_bitmap(uint16_t line, uint16_t x, const uint8_t* planes, uint32_t w4, uint32_t rows,
+                    uint16_t dst_stride);
+
 // One row of a box: an edge byte under left_mask (0: none) at the row's
 // offset, `whole` bytes under all four planes from whole_first on, an edge
 // byte under right_mask (0: none) at right_at.

@@ -259,6 +259,18 @@ TEST(BulkPaths, CardOperationsMatchTheirByteSequencesForAnyMaskAndOffset) {
         expect_same(setup, [&] { pc::vga_put_planes<false>(passes, 8, 48, uint16_t(n % 120)); }, "vga_put_planes");
         expect_same(setup, [&] { pc::vga_put_planes<true>(passes, 8, 48, uint16_t(n % 120)); },
                     "vga_put_planes transparent");
+        // A bitmap's passes, at any pixel column: near 65536 its bytes wrap.
+        const uint16_t x = uint16_t(rng() % 2 ? 0x10000 - rng() % 20 : rng() % 400);
+        const uint32_t w4 = n % 13, rows = 1 + n % 8;
+        const std::string bitmap =
+            "vga_put_bitmap at " + std::to_string(a) + ", x " + std::to_string(x);
+        expect_same(
+            setup,
+            [&] { pc::vga_put_bitmap<false>(a, x, src.data(), w4, rows, uint16_t(n % 120)); },
+            bitmap);
+        expect_same(
+            setup, [&] { pc::vga_put_bitmap<true>(a, x, src.data(), w4, rows, uint16_t(n % 120)); },
+            bitmap + " transparent");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 
+#include "../tests/manual/window_machine.h"
 #include "Planor.h"
 #include "X_Box.h"
 #include "X_Const.h"
@@ -17,8 +18,6 @@
 #include "X_Text.h"
 #include "platform/dos/console.h"
 #include "platform/dos/runtime.h"
-#include "platform/host/host_headless.h"
-#include "platform/host/host_sdl.h"
 #include "platform/machine.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
@@ -37,21 +36,10 @@ int64_t cpu_ns() {
     return ns(u.ru_utime) + ns(u.ru_stime);
 }
 
-// A fresh machine in a window; false without a display.
-bool window_machine() {
-    auto h = pc::make_sdl_host();
-    if (!h) return false;
-    pc::set_host(std::move(h));
-    pc::inspect::reset_machine();
-    pc::forget_window();
-    pc::ensure_window();
-    return true;
-}
-
 // Runs `wait_step` until WAIT has passed; the first second of each run is
 // not counted (the window settles, the first frames are drawn).
 void idle(benchmark::State& state, const std::function<void()>& screen, const std::function<void()>& wait_step) {
-    if (!window_machine()) {
+    if (!windowtest::start_in_window()) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
@@ -65,8 +53,7 @@ void idle(benchmark::State& state, const std::function<void()>& screen, const st
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         state.counters["cpu_per_wall"] = double(cpu_ns() - cpu0) / 1e9 / wall;
     }
-    pc::set_host(pc::make_headless_host());
-    pc::inspect::reset_machine();
+    windowtest::back_to_headless();
 }
 
 // tutordemo's menu: text on the text screen, the cursor blinking, the

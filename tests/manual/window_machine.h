@@ -1,8 +1,9 @@
 // Moving the machine between a real window and the headless host, for the
-// measurements that need a display.
+// measurements that need a display (the manual tests and bench/idle_bench).
 #pragma once
 #include <memory>
 
+#include "platform/dos/runtime.h"
 #include "platform/host/host_headless.h"
 #include "platform/host/host_sdl.h"
 #include "platform/observe.h"

@@ -51,6 +51,12 @@ inline uint32_t bits_set(unsigned m) {
 
 bool fast_allowed() { return !g_vga_byte_paths_forced && !port_log_on(); }
 
+// Whether a planar draw may take its fast form: plain writes, and its
+// map-mask writes (to SC_DATA) reaching the map mask.
+bool planar_fast(const VgaState& v) {
+    return v.write_fast && v.sc_index == SC_MAP_MASK && fast_allowed();
+}
+
 // Plane bytes of video memory: plane k of offset o is byte 4 * o + k.
 uint8_t* plane_bytes(VgaState& v) { return reinterpret_cast<uint8_t*>(v.mem.data()); }
 
@@ -586,7 +592,7 @@ template <bool SkipZero>
 void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint32_t src_stride,
                     uint16_t dst_stride) {
     VgaState& v = vga();
-    if (!v.write_fast || v.sc_index != SC_MAP_MASK || !fast_allowed()) {
+    if (!planar_fast(v)) {
         put_planes_bytewise<SkipZero>(passes, rows, src_stride, dst_stride);
         return;
     }
@@ -637,8 +643,7 @@ void vga_put_bitmap(uint16_t line, uint16_t x, const uint8_t* planes, uint32_t w
     const uint32_t first = PLANES * uint32_t(line) + x;
     const uint64_t end = first + uint64_t(PLANES) * (uint64_t(rows) * dst_stride - dst_stride + w4);
     const size_t plane = size_t(w4) * rows;
-    if (rows == 0 || w4 == 0 || end > ALL_PLANE_BYTES || !v.write_fast ||
-        v.sc_index != SC_MAP_MASK || !fast_allowed()) {
+    if (rows == 0 || w4 == 0 || end > ALL_PLANE_BYTES || !planar_fast(v)) {
         PlanePass passes[PLANE_PASSES];
         for (int k = 0; k < PLANE_PASSES; ++k) {
             const uint32_t xk = uint32_t(x) + uint32_t(k);

@@ -36,6 +36,7 @@ namespace {
 
 constexpr int EXIT_DONE = 0;
 constexpr int EXIT_NO_BITMAP = 1;
+constexpr int EXIT_BROKEN_BITMAP = 2;
 
 constexpr Word MODE_360X480 = 8;
 constexpr Word VIRTUAL_WIDTH = 408;
@@ -264,6 +265,13 @@ int bmbench() {
     Results r;
     {
         const Bitmaps b = load_bitmaps(file);
+        // A file shorter than its header promises draws nothing: its rates
+        // would measure no drawing at all.
+        if (b.pbm.size() < b.pbm_size) {
+            x_text_mode();
+            say_line(file + ": the file ends inside the bitmap - nothing to measure.");
+            return EXIT_BROKEN_BITMAP;
+        }
         for (int t = 0; t < TESTS; ++t) run_test(Test(t), b, r);
         x_text_mode();
         print_table(b, r);

@@ -74,6 +74,18 @@ TEST_F(Bmbench, WithoutAnyPbmFileSaysSoAndNothingElse) {
     EXPECT_EQ(r.out, NONE);
 }
 
+TEST_F(Bmbench, ABitmapFileCutShortIsNamedAndNothingIsMeasured) {
+    const std::vector<uint8_t> bird = bytes_of(BIN / "bird.pbm");
+    for (size_t keep : {size_t(1), size_t(300), bird.size() - 1}) {
+        std::ofstream(dir_.path() / "cut.pbm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bird.data()), std::streamsize(keep));
+        const e2e::Outcome r = run();  // the folder's listing gives the DOS name
+        EXPECT_EQ(r.exit_code, 2) << keep << " bytes";
+        EXPECT_EQ(r.out, "CUT.PBM: the file ends inside the bitmap - nothing to measure.\n")
+            << keep << " bytes";
+    }
+}
+
 TEST_F(Bmbench, TheTableHasOneRowPerFormWithTheSizesOfTheBitmapsForms) {
     put_bird("bird.pbm");
     const e2e::Outcome r = run();

@@ -115,6 +115,22 @@ void fill_plane_bytes(VgaState& v, uint32_t start, uint64_t n, uint8_t value) {
 // processor has them: a call per row would cost as much as the row.
 constexpr size_t WIDE_STORE = 32;
 
+// n aligned 32-byte stores of v from q on: eight to a step, then four, two
+// and one as n's bits say. A row of a box takes the same branches every
+// time; a loop of one store per step, whose exit the processor mispredicts
+// on every row, cost a third more than the stores it made.
+__attribute__((target("avx2"), always_inline)) inline void store_blocks(__m256i* q, size_t n,
+                                                                        __m256i v) {
+    for (; n >= 8; n -= 8, q += 8)
+        for (int i = 0; i < 8; ++i) _mm256_store_si256(q + i, v);
+    for (size_t part = 4; part > 0; part /= 2) {
+        if (n & part) {
+            for (size_t i = 0; i < part; ++i) _mm256_store_si256(q + i, v);
+            q += part;
+        }
+    }
+}
+
 // rows runs of width >= 32 bytes of value, run r at p + r * pitch; the last
 // store of a run ends at its end and overlaps the one before.
 __attribute__((target("avx2"))) void fill_runs_wide(uint8_t* p, uint8_t value, size_t width, uint32_t rows,
@@ -125,8 +141,8 @@ __attribute__((target("avx2"))) void fill_runs_wide(uint8_t* p, uint8_t value, s
         // cache line costs two.
         uint8_t* const end = p + width;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-        uint8_t* q = p + (WIDE_STORE - reinterpret_cast<uintptr_t>(p) % WIDE_STORE);
-        for (; q + WIDE_STORE <= end; q += WIDE_STORE) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+        uint8_t* const q = p + (WIDE_STORE - reinterpret_cast<uintptr_t>(p) % WIDE_STORE);
+        store_blocks(reinterpret_cast<__m256i*>(q), size_t(end - q) / WIDE_STORE, v);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - WIDE_STORE), v);
     }
 }

@@ -116,9 +116,9 @@ void fill_plane_bytes(VgaState& v, uint32_t start, uint64_t n, uint8_t value) {
 constexpr size_t WIDE_STORE = 32;
 
 // n aligned 32-byte stores of v from q on: eight to a step, then four, two
-// and one as n's bits say. A row of a box takes the same branches every
-// time; a loop of one store per step, whose exit the processor mispredicts
-// on every row, cost a third more than the stores it made.
+// and one as n's bits say, so every row of a box takes the same few
+// branches. A loop of one store a step, left after a few steps on every
+// row, made the box of 318-byte rows a third slower than these stores.
 __attribute__((target("avx2"), always_inline)) inline void store_blocks(__m256i* q, size_t n,
                                                                         __m256i v) {
     for (; n >= 8; n -= 8, q += 8)

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace pc {
 
@@ -54,6 +55,22 @@ std::string shown(const std::string& name) {
     for (char& c : s)
         if (std::iscntrl(static_cast<unsigned char>(c))) c = '?';
     return "\"" + s + "\"";
+}
+
+// Why a track file could not be opened, as a phrase for the middle of a
+// line: the sound library's own messages begin with a capital ("System
+// error : ..." for a file that is not there) and end with a full stop.
+std::string open_failure(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) return "no such file";
+    if (fs::is_directory(st)) return "a folder, not a sound file";
+    std::string why = sf_strerror(nullptr);
+    constexpr std::string_view SYSTEM = "System error : ";
+    if (why.starts_with(SYSTEM)) why.erase(0, SYSTEM.size());
+    while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+    if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+    return why;
 }
 
 bool is_raw_name(const fs::path& p) {
@@ -101,7 +118,7 @@ bool CdImage::add_file(const std::string& path, std::string& error) {
     }
     f->sf = sf_open(path.c_str(), SFM_READ, &info);
     if (!f->sf) {
-        error = shown(path) + ": " + sf_strerror(nullptr);
+        error = shown(path) + ": " + open_failure(path);
         return false;
     }
     if (info.samplerate != CD_RATE_HZ || info.channels < 1 || info.channels > CD_CHANNELS) {

@@ -190,16 +190,27 @@ TEST_F(CdDriveTest, UnusableImagesGiveAReasonAndNoDrive) {
     std::ofstream(dir / "LINES.CUE") << "FILE \"A\nB.BIN\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
     cd_fixture::write_sound((dir / "GOOD.WAV").string(), cd_fixture::tone(440, 10), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::ofstream(dir / "PAST.CUE") << "FILE \"GOOD.WAV\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 10:00:00\n";
+    fs::create_directories(dir / "TRACKS");
+    std::ofstream(dir / "FOLDER.CUE")
+        << "FILE \"TRACKS\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    std::ofstream(dir / "NOTE.WAV") << "a text, not a sound\n";
+    std::ofstream(dir / "TEXT.CUE")
+        << "FILE \"NOTE.WAV\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
     struct Case {
         std::string cue, reason_has;
     };
-    for (const Case& c : {Case{"NONE.CUE", "cannot open"}, Case{"GARBAGE.CUE", "not a valid CUE"},
-                          Case{"NOFILE.CUE", "MISSING.BIN"}, Case{"SLOW.CUE", "22050 Hz"},
-                          Case{"LINES.CUE", "A?B.BIN"}, Case{"PAST.CUE", "starts outside its file"}}) {
+    for (const Case& c :
+         {Case{"NONE.CUE", "cannot open"}, Case{"GARBAGE.CUE", "not a valid CUE"},
+          Case{"NOFILE.CUE", "MISSING.BIN\": no such file"}, Case{"SLOW.CUE", "22050 Hz"},
+          Case{"LINES.CUE", "A?B.BIN"}, Case{"PAST.CUE", "starts outside its file"},
+          Case{"FOLDER.CUE", "TRACKS\": a folder, not a sound file"},
+          Case{"TEXT.CUE", "NOTE.WAV\": "}}) {
         std::string why;
         EXPECT_FALSE(pc::cdrom_attach((dir / c.cue).string(), why)) << c.cue;
         EXPECT_NE(why.find(c.reason_has), std::string::npos) << c.cue << ": " << why;
         EXPECT_EQ(why.find('\n'), std::string::npos);
+        // The reason goes on in the caller's sentence: no full stop of its own.
+        EXPECT_NE(why.back(), '.') << c.cue << ": " << why;
         pc::inspect::reset_machine();
         EXPECT_FALSE(pc::cdrom_state().present);
         EXPECT_EQ(CD_Init(), CD_NO_DRIVE);

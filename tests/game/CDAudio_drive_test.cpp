@@ -210,7 +210,7 @@ TEST_F(CdDriveTest, UnusableImagesGiveAReasonAndNoDrive) {
         EXPECT_NE(why.find(c.reason_has), std::string::npos) << c.cue << ": " << why;
         EXPECT_EQ(why.find('\n'), std::string::npos);
         // The reason goes on in the caller's sentence: no full stop of its own.
-        EXPECT_NE(why.back(), '.') << c.cue << ": " << why;
+        EXPECT_TRUE(why.empty() || why.back() != '.') << c.cue << ": " << why;
         pc::inspect::reset_machine();
         EXPECT_FALSE(pc::cdrom_state().present);
         EXPECT_EQ(CD_Init(), CD_NO_DRIVE);

@@ -73,8 +73,7 @@ BENCHMARK(BM_SoftLargestAreaStartValues)->Unit(benchmark::kMillisecond);
 Byte get_pixel(Integer x, Integer y) { return EdPixel(x, y); }
 void set_pixel(Integer x, Integer y, Byte c) { EdPixel(x, y) = c; }
 
-// Fills an empty area of w x h; reports the pixels filled and whether the
-// fill stopped at a full stack.
+// Fills an empty area of w x h; reports the pixels filled.
 void fill_whole_area(benchmark::State& state, int w, int h) {
     pc::set_heap_budget(pc::HEAP_BUDGET_BYTES);
     FillGet = get_pixel;
@@ -84,11 +83,10 @@ void fill_whole_area(benchmark::State& state, int w, int h) {
         for (int y = 0; y < h; ++y) EdPixel(x, y) = 1;
     SetFillWindow(0, 0, Integer(w - 1), Integer(h - 1));
     Byte colour = 1;
-    FillResult last = FillResult::done;
     bench::run_against(
         state,
         [&] {
-            last = FloodFill(0, 0, colour = Byte(colour == 1 ? 2 : 1));
+            FloodFill(0, 0, colour = Byte(colour == 1 ? 2 : 1));
             benchmark::DoNotOptimize(EdBitmap.data());
         },
         [&] {
@@ -100,12 +98,11 @@ void fill_whole_area(benchmark::State& state, int w, int h) {
         });
     // One more fill, counted: the pixels it reached.
     colour = Byte(colour == 1 ? 2 : 1);
-    last = FloodFill(0, 0, colour);
+    FloodFill(0, 0, colour);
     int filled = 0;
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) filled += EdPixel(x, y) == colour;
     state.counters["filled"] = filled;
-    state.counters["stack_full"] = last == FillResult::stack_full;
 }
 
 void BM_FloodFillWholeArea(benchmark::State& state) {

@@ -1,20 +1,7 @@
 // FloodFill: the point stack and the 4-connected depth-first fill.
 #include "FloodFill.h"
 
-#include "platform/dos/runtime.h"
-
 namespace {
-
-// Free heap above which the stack gets its full size.
-constexpr int32_t FULL_STACK_HEAP = int32_t(FILL_STACK_ENTRIES) * FILL_ENTRY_BYTES;
-
-// Stack capacity for the free heap: the full stack when it fits with room to
-// spare, otherwise what a quarter of the free bytes hold.
-Word stack_capacity() {
-    const int32_t free_bytes = pc::free_memory_total();
-    if (free_bytes > FULL_STACK_HEAP) return FILL_STACK_ENTRIES;
-    return Word(free_bytes > 0 ? free_bytes / FILL_ENTRY_BYTES : 0);
-}
 
 // Whether a neighbour is to be filled: inside the window, of the seed colour
 // and not already of the fill colour.
@@ -33,11 +20,13 @@ void SetFillWindow(Integer x1, Integer y1, Integer x2, Integer y2) {
     FillY2 = y2;
 }
 
-bool FillPush(Integer x, Integer y) {
-    if (FillCount >= FillCap) return false;
+void FillPush(Integer x, Integer y) {
+    if (FillCount >= FillCap) {
+        FillCap = FillCap == 0 ? FILL_STACK_ENTRIES : 2 * FillCap;
+        FillStack.resize(FillCap);
+    }
     FillStack[FillCount] = {x, y};
     ++FillCount;
-    return true;
 }
 
 FillPoint FillPop() {
@@ -46,18 +35,15 @@ FillPoint FillPop() {
     return FillStack[FillCount];
 }
 
-FillResult FloodFill(Integer x, Integer y, Byte colour) {
-    if (!InFillWindow(x, y)) return FillResult::done;
+void FloodFill(Integer x, Integer y, Byte colour) {
+    if (!InFillWindow(x, y)) return;
     FillColor = colour;
     SeedColor = FillGet(x, y);
-    FillCap = stack_capacity();
-    const int32_t stack_bytes = int32_t(FillCap) * FILL_ENTRY_BYTES;
-    if (FillCap == 0 || !pc::heap_take(stack_bytes)) return FillResult::no_memory;
+    FillCap = FILL_STACK_ENTRIES;
     FillStack.assign(FillCap, FillPoint{});
     FillCount = 0;
-    FillResult result = FillResult::done;
     FillPush(x, y);
-    while (FillCount > 0 && result == FillResult::done) {
+    while (FillCount > 0) {
         const FillPoint p = FillPop();
         const Byte c = FillGet(p.x, p.y);
         if (c != SeedColor || c == FillColor) continue;
@@ -67,17 +53,11 @@ FillResult FloodFill(Integer x, Integer y, Byte colour) {
                                    {p.x, Integer(p.y - 1)},
                                    {Integer(p.x - 1), p.y},
                                    {p.x, Integer(p.y + 1)}};
-        for (const FillPoint& n : next) {
-            if (!wants_fill(n.x, n.y)) continue;
-            if (!FillPush(n.x, n.y)) {
-                result = FillResult::stack_full;
-                break;
-            }
-        }
+        for (const FillPoint& n : next)
+            if (wants_fill(n.x, n.y)) FillPush(n.x, n.y);
     }
     FillStack.clear();
     FillStack.shrink_to_fit();
     FillCount = 0;
-    pc::heap_give(stack_bytes);
-    return result;
+    FillCap = 0;
 }

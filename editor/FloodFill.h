@@ -3,10 +3,12 @@
 // editor: the caller sets the window and the pixel procedures.
 //
 // Invariants:
-//  - the point stack exists only during one FloodFill call; its entries are
-//    numbered from 1 and FillCount never exceeds FillCap;
-//  - a push onto a full stack is refused (nothing is written beyond the
-//    stack) and the fill that made it stops and reports it;
+//  - the point stack exists only during one FloodFill call and FillCount
+//    never exceeds FillCap;
+//  - the stack starts with FILL_STACK_ENTRIES entries and doubles whenever
+//    a push finds it full, so a fill always reaches the whole 4-connected
+//    region, whatever its shape (a blank 252 x 251 area needs 62,750
+//    entries at its deepest); it is host memory, not the machine's heap;
 //  - FillGet and FillSet are only called for points inside the window.
 #pragma once
 #include <cstdint>
@@ -23,20 +25,16 @@ struct FillPoint {
     Integer x = 0, y = 0;
 };
 
-// Largest stack, in entries of two 16-bit values.
-constexpr Word FILL_STACK_ENTRIES = 15000;
-// Bytes of one stack entry.
-constexpr int32_t FILL_ENTRY_BYTES = 4;
+// The stack's first size, in entries of two 16-bit values: enough for most
+// areas without growing.
+constexpr uint32_t FILL_STACK_ENTRIES = 15000;
 
 inline Integer FillX1 = 0, FillY1 = 0, FillX2 = 0, FillY2 = 0;  // bounds inclusive
 inline FillGetProc FillGet = nullptr;
 inline FillSetProc FillSet = nullptr;
 inline Byte FillColor = 0, SeedColor = 0;
 inline std::vector<FillPoint> FillStack;  // FillCap entries while a fill runs
-inline Word FillCount = 0, FillCap = 0;
-
-// How a FloodFill call ended.
-enum class FillResult { done, stack_full, no_memory };
+inline uint32_t FillCount = 0, FillCap = 0;
 
 // Sets the fill window; the bounds are included.
 void SetFillWindow(Integer x1, Integer y1, Integer x2, Integer y2);
@@ -44,10 +42,10 @@ void SetFillWindow(Integer x1, Integer y1, Integer x2, Integer y2);
 inline bool InFillWindow(Integer x, Integer y) {
     return x >= FillX1 && x <= FillX2 && y >= FillY1 && y <= FillY2;
 }
-// Pushes a point; false (nothing stored) when the stack is full.
-bool FillPush(Integer x, Integer y);
+// Pushes a point; a full stack grows first.
+void FillPush(Integer x, Integer y);
 // Takes the top point; an empty stack gives entry 1 again and stays empty.
 FillPoint FillPop();
 // Fills the 4-connected region of (x, y)'s colour with colour, depth first.
-// A seed outside the window does nothing and counts as done.
-FillResult FloodFill(Integer x, Integer y, Byte colour);
+// A seed outside the window does nothing.
+void FloodFill(Integer x, Integer y, Byte colour);

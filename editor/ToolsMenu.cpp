@@ -46,15 +46,9 @@ Word W() { return GetMaxX; }
 Word H() { return GetMaxY; }
 int LH() { return LineHeight(); }
 
-// What a number prompt gives for Esc, an empty text or one that is no
-// number: not an entry, so nothing is said to be refused.
-constexpr LongInt NO_ENTRY = 0;
-
-// The size after an entry; a typed number outside 1 to 251 is refused, and
-// the message says so before the unchanged size.
-std::string size_message(bool refused = false) {
-    return std::string(refused ? "Refused (1-251): " : "") + "Bitmap-Size is (" + IntStr(EdWidth()) + "," +
-           IntStr(EdHeight()) + ")";
+// The size after an entry, the same whether the entry was taken or refused.
+std::string size_message() {
+    return "Bitmap-Size is (" + IntStr(EdWidth()) + "," + IntStr(EdHeight()) + ")";
 }
 
 // One button of a row; x moves on by the label's width and the gap.
@@ -91,20 +85,18 @@ void width_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(1, 5, int16_t(ZoomW - 16), 1, 3, 3, int16_t(ZoomW - 18),
                                  "X-Size for Bitmap (mod 4) : ", EdWidth());
-    const bool refused = L != EdWidth() && L != NO_ENTRY && !SizeEntryFits(L);
     EdBitmap[0] = Byte(WidthFromEntry(L, EdWidth()));
     DrawBorder(Gray2);
-    ShowMessage(size_message(refused));
+    ShowMessage(size_message());
 }
 
 void height_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(8, 6, int16_t(ZoomW - 16), 2, 10, 4, int16_t(ZoomW - 20),
                                  "Y-Size for Bitmap : ", EdHeight());
-    const bool refused = L != EdHeight() && L != NO_ENTRY && !SizeEntryFits(L);
     EdBitmap[1] = Byte(HeightFromEntry(L, EdHeight()));
     DrawBorder(Gray2);
-    ShowMessage(size_message(refused));
+    ShowMessage(size_message());
 }
 
 // Waits until the mouse buttons are up, so that the click that chose a cell
@@ -182,14 +174,9 @@ void FillTool() {
     FillSet = fill_set;
     SetFillWindow(0, 0, Integer(EdWidth() - 1), Integer(EdHeight() - 1));
     int cx = 0, cy = 0;
-    FillResult result = FillResult::done;
-    if (PickCell(cx, cy)) result = FloodFill(Integer(ScrollX + cx), Integer(ScrollY + cy), CurColor);
+    if (PickCell(cx, cy)) FloodFill(Integer(ScrollX + cx), Integer(ScrollY + cy), CurColor);
     wait_release();
-    switch (result) {
-        case FillResult::done: ShowMessage(""); break;
-        case FillResult::stack_full: ShowMessage("Fill stopped: the area is too large."); break;
-        case FillResult::no_memory: ShowMessage("No memory for the fill stack."); break;
-    }
+    ShowMessage("");
     redraw_picture();
     pc::delay_ms(FILL_PAUSE_MS);
 }

@@ -1,7 +1,8 @@
 // FloodFill: 4-connectivity, the working-area window, the depth-first order,
-// and a full stack that stops the fill without writing beyond the stack.
+// and regions that need far more than the stack's first size.
 #include "FloodFill.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,11 +15,13 @@ using editor_test::picture;
 
 std::vector<std::pair<int, int>> g_writes;
 bool g_count_within_cap = true;
+uint32_t g_deepest = 0;
 
 Byte get_pixel(Integer x, Integer y) { return EdPixel(x, y); }
 void set_pixel(Integer x, Integer y, Byte c) {
     g_writes.push_back({x, y});
     g_count_within_cap = g_count_within_cap && FillCount <= FillCap;
+    g_deepest = std::max(g_deepest, FillCount);
     EdPixel(x, y) = c;
 }
 
@@ -28,6 +31,7 @@ protected:
         EditorTest::SetUp();
         g_writes.clear();
         g_count_within_cap = true;
+        g_deepest = 0;
         FillGet = get_pixel;
         FillSet = set_pixel;
     }
@@ -43,7 +47,7 @@ TEST_F(FloodFillTest, RingWithDiagonalGapFillsOnlyTheInside) {
           ".111..",
           "......"});
     working_window();
-    EXPECT_EQ(FloodFill(2, 2, 5), FillResult::done);
+    FloodFill(2, 2, 5);
     EXPECT_EQ(picture(6, 6), (std::vector<std::string>{"......",
                                                        ".1111.",
                                                        ".1551.",
@@ -60,7 +64,7 @@ TEST_F(FloodFillTest, OutsideFillsAroundTheRingButNotBeyondTheWorkingArea) {
           "....9",
           "99999"});
     working_window();
-    EXPECT_EQ(FloodFill(0, 0, 3), FillResult::done);
+    FloodFill(0, 0, 3);
     EXPECT_EQ(picture(5, 5), (std::vector<std::string>{"33339",
                                                        "31139",
                                                        "31139",
@@ -71,9 +75,9 @@ TEST_F(FloodFillTest, OutsideFillsAroundTheRingButNotBeyondTheWorkingArea) {
 TEST_F(FloodFillTest, SeedOutsideTheWindowOrOfTheFillColourChangesNothing) {
     editor_test::new_picture(4, 4);
     working_window();
-    EXPECT_EQ(FloodFill(4, 0, 7), FillResult::done);
-    EXPECT_EQ(FloodFill(0, -1, 7), FillResult::done);
-    EXPECT_EQ(FloodFill(1, 1, 0), FillResult::done);
+    FloodFill(4, 0, 7);
+    FloodFill(0, -1, 7);
+    FloodFill(1, 1, 0);
     EXPECT_TRUE(g_writes.empty());
     EXPECT_EQ(EdPixel(4, 0), 0);
 }
@@ -85,29 +89,26 @@ TEST_F(FloodFillTest, TakesThePointBelowFirst) {
     EXPECT_EQ(g_writes, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
 }
 
-TEST_F(FloodFillTest, FullStackStopsTheFillAndGivesItsMemoryBack) {
-    // 400 free bytes give a stack of 100 points, too few for a 40 x 25 area.
-    pc::set_heap_budget(400);
+// Areas whose depth-first stack outgrows its first 15000 entries: the whole
+// blank store, and a comb whose teeth hang from one row (each tooth is one
+// column wide, so the fill goes down and back up every other column).
+TEST_F(FloodFillTest, FillsTheWholeRegionHoweverDeepTheStackGrows) {
+    editor_test::new_picture(ED_MAX_WIDTH, ED_MAX_HEIGHT);
     working_window();
-    EXPECT_EQ(FloodFill(0, 0, 6), FillResult::stack_full);
+    FloodFill(0, 0, 6);
+    EXPECT_EQ(g_writes.size(), size_t(63252));
+    EXPECT_GT(g_deepest, FILL_STACK_ENTRIES);
     EXPECT_TRUE(g_count_within_cap);
-    EXPECT_LT(g_writes.size(), size_t(40 * 25));
-    EXPECT_EQ(pc::free_memory_total(), 400);
-}
+    EXPECT_TRUE(FillStack.empty()) << "the stack is given back";
 
-TEST_F(FloodFillTest, WithAFullHeapAStackOf15000PointsFillsTheStartArea) {
-    working_window();
-    EXPECT_EQ(FloodFill(10, 10, 6), FillResult::done);
-    EXPECT_EQ(FillCap, FILL_STACK_ENTRIES);
-    EXPECT_EQ(g_writes.size(), size_t(40 * 25));
-    EXPECT_EQ(pc::free_memory_total(), pc::HEAP_BUDGET_BYTES);
-}
-
-TEST_F(FloodFillTest, NoHeapAtAllFillsNothing) {
-    pc::set_heap_budget(0);
-    working_window();
-    EXPECT_EQ(FloodFill(0, 0, 6), FillResult::no_memory);
-    EXPECT_TRUE(g_writes.empty());
+    g_writes.clear();
+    for (int x = 1; x < ED_MAX_WIDTH; x += 2)
+        for (int y = 1; y < ED_MAX_HEIGHT; ++y) EdPixel(x, y) = 1;  // walls between the teeth
+    FloodFill(0, 0, 2);
+    // Row 0 (252) and the 126 teeth of 250 pixels each.
+    EXPECT_EQ(g_writes.size(), size_t(252 + 126 * 250));
+    EXPECT_EQ(EdPixel(250, 250), 2);
+    EXPECT_EQ(EdPixel(251, 250), 1);
 }
 
 }  // namespace

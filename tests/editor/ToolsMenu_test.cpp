@@ -1,6 +1,7 @@
 // The tools menu driven through the main screen's keys: the width prompt,
-// Rot's angle reduction and its messages, Fill stopping at a full stack and
-// saying so, and the Mode menu's entry B. Message texts are checked by
+// Rot's angle reduction and its messages, Fill of the largest area, the
+// cursor kept inside the window after a zoom change, and the Mode menu's
+// entry B. Message texts are checked by
 // drawing the expected message the same way and comparing the message
 // area's pixels.
 #include "ToolsMenu.h"
@@ -58,18 +59,18 @@ TEST_F(ToolsMenuTest, WidthEntryFiveGivesEightAnd252IsRefused) {
     EXPECT_EQ(EdWidth(), 8);
     main_keys("TX" + BACKSPACE + "252" + ENTER + ESC);
     EXPECT_EQ(EdWidth(), 8);
-    EXPECT_TRUE(shows_message("Refused (1-251): Bitmap-Size is (8,25)"));
+    EXPECT_TRUE(shows_message("Bitmap-Size is (8,25)"));
     main_keys("TY" + BACKSPACE + "251" + ENTER + ESC);
     EXPECT_EQ(EdHeight(), 251);
     EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)"));
-    // Out of range: the size stays, and the message says the entry was refused.
+    // Out of range: the size stays, and the message shows it unchanged.
     for (const char* typed : {"-3", "300"}) {
         main_keys("TY" + BACKSPACE + BACKSPACE + BACKSPACE + typed + ENTER + ESC);
         EXPECT_EQ(EdHeight(), 251) << typed;
-        EXPECT_TRUE(shows_message("Refused (1-251): Bitmap-Size is (8,251)")) << typed;
+        EXPECT_TRUE(shows_message("Bitmap-Size is (8,251)")) << typed;
     }
     // Enter on the proposed size, Esc, 0 or no number at all (too large for
-    // 32 bits) are no entry: the size stays and nothing is refused.
+    // 32 bits): the size stays, with the same message.
     for (const std::string& keys : {ENTER, ESC, BACKSPACE + BACKSPACE + BACKSPACE + "0" + ENTER,
                                    BACKSPACE + BACKSPACE + BACKSPACE + "99999999999" + ENTER}) {
         main_keys("TY" + keys + ESC);
@@ -115,23 +116,38 @@ TEST_F(ToolsMenuTest, RotMinus90TurnsBy270And720IsNoAngle) {
     EXPECT_EQ(EdPixel(20, 23), 5);
 }
 
-TEST_F(ToolsMenuTest, FillOfTheLargestAreaStopsAtTheFullStackAndSaysSo) {
+TEST_F(ToolsMenuTest, FillOfTheLargestBlankAreaFillsEveryPixel) {
     EdBitmap[0] = ED_MAX_WIDTH;
     EdBitmap[1] = ED_MAX_HEIGHT;
     CurColor = 9;
+    ShowMessage("Bitmap on virtuell Pos:(0,0)");
     main_keys("TF" + ENTER + ESC);
-    EXPECT_TRUE(shows_message("Fill stopped: the area is too large."));
+    EXPECT_TRUE(shows_message(""));
     int filled = 0;
     for (int x = 0; x < ED_SIDE; ++x)
         for (int y = 0; y < ED_SIDE; ++y) filled += EdPixel(x, y) == 9;
-    EXPECT_GT(filled, 0);
-    EXPECT_LT(filled, ED_MAX_WIDTH * ED_MAX_HEIGHT);
-    // A fill that ends leaves the message line empty.
-    EdBitmap[0] = 40;
-    EdBitmap[1] = 25;
-    CurColor = 3;
-    main_keys("TF" + ENTER + ESC);
-    EXPECT_TRUE(shows_message(""));
+    EXPECT_EQ(filled, 63252);  // 252 x 251, and nothing outside
+}
+
+// Leaving the menu after a zoom change keeps the cursor in the window: in
+// mode 0 the window is 241 x 151 pixels, 60 x 37 cells at zoom 4 and
+// 80 x 50 at zoom 3.
+TEST_F(ToolsMenuTest, LeavingAfterAZoomChangeKeepsTheCursorInTheWindow) {
+    struct Case {
+        Byte zoom;
+        const char* keys;
+        Word x, y, want_x, want_y;
+    };
+    for (const Case& c : {Case{3, "+", 60, 37, 59, 36}, Case{3, "+", 79, 49, 59, 36},
+                          Case{3, "+", 59, 36, 59, 36}, Case{4, "-", 59, 36, 59, 36},
+                          Case{4, "-", 60, 37, 60, 37}}) {
+        Zoom = c.zoom;
+        CursorX = c.x;
+        CursorY = c.y;
+        main_keys("T" + std::string(c.keys) + ESC);
+        EXPECT_EQ(CursorX, c.want_x) << int(c.zoom) << c.keys << " " << c.x;
+        EXPECT_EQ(CursorY, c.want_y) << int(c.zoom) << c.keys << " " << c.y;
+    }
 }
 
 TEST_F(ToolsMenuTest, ModeEntryBSetsMode1WithItsMessageAndKeepsThePicture) {

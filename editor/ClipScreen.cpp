@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Clipboard.h"
+#include "PicFiles.h"
 #include "Planor.h"
 #include "TaviKeys.h"
 #include "X_Bitmap.h"
@@ -130,9 +131,11 @@ void save_entry() {
     }
     std::string s = prompt("Save-File: ", ClipLastName);
     if (s.empty()) return;
-    SavePBM(s, ClipData(ClipCurrent));
-    ClipMessage(s + " saved.");
-    ClipLastName = s;
+    ClipMessage(SaveMessage([&s] {
+        SavePBM(s, ClipData(ClipCurrent));
+        return s + " saved.";
+    }));
+    ClipLastName = s;  // a name that failed is proposed again, to be mended
 }
 
 // Lists matching names upwards from above the message line.

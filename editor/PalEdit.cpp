@@ -273,8 +273,10 @@ void SavePrompt() {
     std::string s = Prompt("Save-Palette: ", PalFileName);
     if (s.empty()) return;
     PalFileName = ForceExt(s, "PAL");
-    SavePalFile(g.EditPal);
-    PageNote(Quoted(PalFileName) + " saved.");
+    PageNote(SaveMessage([] {
+        SavePalFile(g.EditPal);
+        return Quoted(PalFileName) + " saved.";
+    }));
 }
 
 void DirPrompt() {

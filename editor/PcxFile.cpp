@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "X_FileIO.h"
 #include "platform/dos/dos_files.h"
@@ -169,20 +170,24 @@ Header writer_header(uint16_t width, uint16_t height) {
     return h;
 }
 
-void write_run(File& f, uint8_t count, uint8_t c) {
-    const uint8_t run[2] = {uint8_t(PCX_RUN_FLAGS | count), c};
-    pc::block_write(f, run, sizeof run);
+// The coded file is gathered in memory and written with one call: a call
+// per run made tens of thousands of system calls for one picture.
+using Coded = std::vector<uint8_t>;
+
+void write_run(Coded& out, uint8_t count, uint8_t c) {
+    out.push_back(uint8_t(PCX_RUN_FLAGS | count));
+    out.push_back(c);
 }
 
 // A lone pixel: bare when it cannot be taken for a count byte.
-void write_single(File& f, uint8_t c) {
+void write_single(Coded& out, uint8_t c) {
     if (c > PCX_BARE_MAX)
-        write_run(f, 1, c);
+        write_run(out, 1, c);
     else
-        pc::block_write(f, &c, 1);
+        out.push_back(c);
 }
 
-void write_row(File& f, int y, int x1, int x2) {
+void write_row(Coded& f, int y, int x1, int x2) {
     uint16_t p = NO_PIXEL;
     uint8_t n = 0;
     for (int x = x1; x <= x2; ++x) {
@@ -246,16 +251,15 @@ void WritePCX(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const std::str
               PcxPaletteIn pal) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
-    OpenFile file;
-    OpenWrite(file.f, ForceExt(name, PCX_EXT));
     const Header header = writer_header(uint16_t(x2 - x1 + 1), uint16_t(y2 - y1 + 1));
-    pc::block_write(file.f, header.data(), header.size());
-    for (int y = y1; y <= y2; ++y) write_row(file.f, y, x1, x2);
+    Coded out(header.begin(), header.end());
+    for (int y = y1; y <= y2; ++y) write_row(out, y, x1, x2);
     // The file holds 8-bit values; the caller's palette is not touched (a
     // copy is scaled), so a value above 63 cannot come back changed.
-    uint8_t tail[PCX_MARKER_AND_PALETTE];
-    tail[0] = PCX_PALETTE_MARKER;
-    for (size_t i = 0; i < PCX_PALETTE_BYTES; ++i) tail[1 + i] = uint8_t(pal[i] << PALETTE_SHIFT);
-    pc::block_write(file.f, tail, sizeof tail);
+    out.push_back(PCX_PALETTE_MARKER);
+    for (size_t i = 0; i < PCX_PALETTE_BYTES; ++i) out.push_back(uint8_t(pal[i] << PALETTE_SHIFT));
+    OpenFile file;
+    OpenWrite(file.f, ForceExt(name, PCX_EXT));
+    pc::block_write(file.f, out.data(), out.size());
     file.close();
 }

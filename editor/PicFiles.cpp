@@ -51,8 +51,10 @@ constexpr size_t GIF_HEAD_BYTES = 18;
 constexpr size_t GIF_SCREEN_W_AT = 6, GIF_SCREEN_H_AT = 8;
 // The PCX a save writes: the working area placed at (10, 10).
 constexpr int PCX_ORIGIN = 10;
-// Where an IBM save shows the converted picture.
+// Where an IBM save shows the converted picture, and how long it stays up
+// once the file is written.
 constexpr Word IBM_SHOW_X = 260, IBM_SHOW_Y = 10;
+constexpr uint32_t IBM_SHOW_MS = 500;
 const std::string GIF_COUNTING = "Loading Gif  line :";
 constexpr int GIF_COUNTER_W = 40;
 constexpr int BM_HEADER = 2;
@@ -193,18 +195,31 @@ std::string SavePcx() {
     return Quoted(FileName) + " saved.";
 }
 
+// The main screen again after the converted picture covered the palette
+// strip and the buttons; the dialog's buttons stay greyed.
+void EndIbmShow() {
+    BuildScreen();
+    DisableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
+}
+
 std::string SaveIbm() {
     BuildBitmaps();
-    const uint16_t n = IBMSize(WorkB);
+    const uint16_t n = IBMSize(WorkB);  // 0: the IBM form would not fit in 64 KB
+    if (n == 0) return "Too large for IBM: nothing saved.";
     std::vector<uint8_t> block(n);
     PBMtoIBM(WorkB, block);
     PutIBM(IBM_SHOW_X, IBM_SHOW_Y, block);  // the converted picture, while the file is written
-    File f;
-    OpenWrite(f, FileName);
-    pc::block_write(f, block.data(), block.size());
-    CloseFile(f);
-    BuildScreen();  // the shown picture covered the palette strip and the buttons
-    DisableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
+    try {
+        File f;
+        OpenWrite(f, FileName);
+        pc::block_write(f, block.data(), block.size());
+        CloseFile(f);
+    } catch (const pc::IoError&) {
+        EndIbmShow();
+        throw;
+    }
+    pc::delay_ms(IBM_SHOW_MS);
+    EndIbmShow();
     return Quoted(FileName) + " saved.";
 }
 
@@ -261,13 +276,22 @@ void RunDialog(bool Load) {
         return;
     }
     FileName = s;
-    const std::string message = RunPicturePath(f, Load);
+    const std::string message = Load ? RunPicturePath(f, Load) : SaveMessage([f] { return RunPicturePath(f, false); });
     DrawZoom();
     DrawPreview();
     ShowMessage(message);
 }
 
 }  // namespace
+
+std::string SaveMessage(const std::function<std::string()>& save) {
+    try {
+        return save();
+    } catch (const pc::IoError& e) {
+        pc::discard_unfinished_files();  // the half-written file, if still open
+        return "Not saved: " + e.reason;
+    }
+}
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
     const int32_t size = GetFileSize(name);

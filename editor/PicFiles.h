@@ -12,11 +12,15 @@
 //  - no pixel is stored outside the 253 x 253 store: rows beyond 252 of a
 //    loaded bitmap are dropped;
 //  - a save writes the whole file under a temporary name and renames it over
-//    the old one, so a failed save keeps the old file; disk errors end in
-//    the run-time error report.
+//    the old one, so a failed save keeps the old file; RunPicturePath
+//    throws pc::IoError on a disk error, and the dialog turns it into a
+//    message (SaveMessage) so that the editor goes on with its picture;
+//  - "saved" only ever follows a file written whole: an IBM save of a
+//    picture whose IBM form does not fit in 64 KB writes no file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,12 @@ void LoadSaveDialog(bool Load);
 // returns its message (the name in quotes and " loaded." / " saved.", or
 // the error text); the working width is rounded up to a multiple of 4.
 std::string RunPicturePath(PicFormat f, bool Load);
+// Runs one of the editor's saves and gives its message. A disk error (a
+// missing folder, a full disk, a name that cannot be written) gives up the
+// file being written, the old one staying, and gives "Not saved: " and the
+// reason instead, so that the editor goes on with its picture, palette and
+// clipboard unchanged and the user can save elsewhere.
+std::string SaveMessage(const std::function<std::string()>& save);
 // The GIF decoder's pixel procedure: pixel (x, y) into WorkA, and the
 // line counter shows y. The counter is drawn at once only when a retrace
 // is near (less than a millisecond of machine time off), so that every

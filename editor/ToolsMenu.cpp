@@ -11,6 +11,7 @@
 #include "Planor.h"
 #include "RotateArea.h"
 #include "SoftDialog.h"
+#include "PicFiles.h"
 #include "TaviKeys.h"
 #include "TaviShell.h"
 #include "TaviState.h"
@@ -211,7 +212,11 @@ void GetArea() {
     Shadow_Box(1, Word(H() - LH() - 6), Word(ZoomW - 8), Word(H() - 1), Gray5, Gray4, Gray3);
     PromptString(2, int16_t(H() - LH() - 3), int16_t(ZoomW - 10), Gray0, Gray2, Gray5, Gray0,
                  "Bitmap-Name: ", name);
-    ShowMessage(name.empty() ? "" : GetMessage(SaveGetArea(name, r)));
+    if (name.empty()) {
+        ShowMessage("");
+        return;
+    }
+    ShowMessage(SaveMessage([&] { return GetMessage(SaveGetArea(name, r)); }));
 }
 
 void PutArea() {

@@ -49,14 +49,19 @@ private:
 };
 
 // Runs the executable in dir with the arguments, the host settings in env
-// ("NAME=value") and stdin from the given text.
+// ("NAME=value") and stdin from the given text. file_limit_bytes, when not
+// 0, is a full disk: no file the program writes grows beyond it (a write
+// past it fails, it does not end the program).
 inline Outcome run_executable(const fs::path& executable, const fs::path& dir,
                               const std::vector<std::string>& args = {},
                               const std::vector<std::string>& env = {},
-                              const std::string& input = "") {
+                              const std::string& input = "", long file_limit_bytes = 0) {
     const fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
     std::ofstream(in, std::ios::binary) << input;
-    std::string cmd = "cd " + quote(dir.string()) + " && env PLANOR_HOST=headless";
+    std::string cmd = "cd " + quote(dir.string()) + " && ";
+    // ulimit counts blocks of 512 bytes.
+    if (file_limit_bytes > 0) cmd += "trap '' XFSZ && ulimit -f " + std::to_string(file_limit_bytes / 512) + " && ";
+    cmd += "env PLANOR_HOST=headless";
     for (const auto& e : env) cmd += " " + quote(e);
     cmd += " " + quote(executable.string());
     for (const auto& a : args) cmd += " " + quote(a);

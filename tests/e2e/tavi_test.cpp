@@ -149,14 +149,56 @@ TEST(TaviSession, ANameThatIsNoPbmIsProposedByTheLoadDialog) {
     EXPECT_GT(after.count_not(black, 0, 0, 36 * 4, 22 * 4), 36 * 22 * 7 + 36 * 22 * 4) << "the picture after it";
 }
 
-// A name that cannot be written ends the run with the run-time error
-// report: text mode, one line naming the file, a non-zero exit code.
-TEST(TaviSession, ANameThatCannotBeWrittenEndsWithTheRunTimeErrorReport) {
+// Script lines that empty the name prompt (it proposes the last name).
+std::string clear_prompt() {
+    std::string s;
+    for (int i = 0; i < 16; ++i) s += "key Backspace\n";
+    return s;
+}
+
+// Whether the message line of a mode-0 screen (below the title line, left
+// of the preview) shows any text.
+bool message_shown(const testpng::Picture& p) { return p.count_not({0, 0, 0}, 0, 186, 239, 199) > 0; }
+
+// A save to a missing folder says why on the message line and the editor
+// goes on: the next save works and Esc ends as usual.
+TEST(TaviSession, ASaveToAMissingFolderIsRefusedAndTheEditorGoesOn) {
     e2e::ScratchDir dir;
-    const auto r = run_tavi(dir, {}, "wait 40\nkey S\nkey X\ntype \"nodir\\\\pic\"\nkey Enter\nwait 5\nkey Esc\n");
-    EXPECT_EQ(r.exit_code, 2) << r.out;
-    EXPECT_NE(r.err.find("NODIR\\PIC.PCX"), std::string::npos) << r.err;
-    EXPECT_FALSE(has_line(r.out, END_LINE));
+    const auto r = run_tavi(dir, {},
+                            "wait 40\nkey S\nkey X\ntype \"nodir\\\\pic\"\nkey Enter\nwait 5\nmove 318 195\n"
+                            "wait 2\nshot refused.png\nkey S\nkey X\n" + clear_prompt() +
+                                "type \"pic\"\nkey Enter\nwait 5\nkey Esc\nwait 5\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.out, END_LINE)) << r.out;
+    EXPECT_TRUE(fs::exists(dir.path() / "PIC.PCX"));
+    EXPECT_FALSE(fs::exists(dir.path() / "nodir"));
+    testpng::Picture refused;
+    ASSERT_TRUE(testpng::read_png((dir.path() / "refused.png").string(), refused));
+    EXPECT_TRUE(message_shown(refused));
+}
+
+// The same on a full disk: a 252 x 251 PBM (63 KB) does not fit in 32 KB,
+// the old file of that name stays, and a smaller save then works.
+TEST(TaviSession, ASaveOntoAFullDiskIsRefusedAndTheEditorGoesOn) {
+    e2e::ScratchDir dir;
+    std::ofstream(dir.path() / "BIG.PBM") << "old";
+    std::ofstream(dir.path() / "run.txt")
+        << "wait 40\nkey T\nwait 3\nkey X\nwait 3\n" + clear_prompt() + "type \"251\"\nkey Enter\nwait 3\nkey Y\nwait 3\n" +
+               clear_prompt() + "type \"251\"\nkey Enter\nwait 3\nkey Esc\nwait 3\nkey S\nkey P\ntype \"big\"\nkey Enter\nwait 5\n"
+               "move 318 195\nwait 2\nshot full.png\nkey T\nwait 3\nkey Y\nwait 3\n" + clear_prompt() +
+               "type \"25\"\nkey Enter\nwait 3\nkey Esc\nwait 3\nkey S\nkey P\n" + clear_prompt() +
+               "type \"small\"\nkey Enter\nwait 5\nkey Esc\nwait 5\n";
+    const auto r = e2e::run_executable(fs::path(PLANOR_BIN_DIR) / "tavi", dir.path(), {},
+                                       {"PLANOR_SCRIPT=" + (dir.path() / "run.txt").string(),
+                                        "PLANOR_SHOTS=" + dir.path().string()},
+                                       "", 32 * 1024);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.out, END_LINE)) << r.out;
+    EXPECT_EQ(fs::file_size(dir.path() / "BIG.PBM"), 3u) << "the old file stays";
+    EXPECT_GT(fs::file_size(dir.path() / "SMALL.PBM"), 252u * 25u);
+    testpng::Picture full;
+    ASSERT_TRUE(testpng::read_png((dir.path() / "full.png").string(), full));
+    EXPECT_TRUE(message_shown(full));
 }
 
 }  // namespace

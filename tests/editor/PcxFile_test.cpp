@@ -228,6 +228,29 @@ TEST_F(PcxFiles, WritePcxSwapsReversedCornersAndVisitsRowsInOrder) {
     EXPECT_EQ(read_file("B.PCX"), a);
 }
 
+// Write system calls this process has made so far (Linux's per-process I/O
+// counters).
+long write_calls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return -1;
+}
+
+TEST_F(PcxFiles, WritePcxWritesTheFileWithAHandfulOfCalls) {
+    ASSERT_GE(write_calls(), 0) << "no /proc/self/io";
+    // Every pixel differs from its neighbour: 63,252 runs in 252 x 251.
+    PCXPixel = [](int x, int y) { return uint8_t((x + y) % 2 ? 70 : 7); };
+    const long before = write_calls();
+    WritePCX(0, 0, 251, 250, "BIG", test_palette());
+    const long calls = write_calls() - before;
+    EXPECT_LE(calls, 4);
+    // 7 is written bare, 70 as C1h, 46h: three bytes for each two pixels.
+    EXPECT_EQ(read_file("BIG.PCX").size(), HEADER + 252 * 251 / 2 * 3 + TAIL);
+}
+
 TEST_F(PcxFiles, WritePcxFailingToCreateTheFileThrowsIoError) {
     PCXPixel = [](int, int) { return uint8_t(0); };
     EXPECT_THROW(WritePCX(0, 0, 1, 1, "NODIR\\PIC", test_palette()), pc::IoError);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "PalEdit.h"
 #include "Planor.h"
@@ -144,15 +145,91 @@ TEST_F(PictureFiles, AnEmptyWorkingAreaIsNotSaved) {
 }
 
 TEST_F(PictureFiles, IbmSaveWritesARunLengthBitmapThatDrawsThePicture) {
-    paint(8, 5, [](int x, int y) { return x == y ? 0 : pattern(x, y); });
-    FileName = "PIC.IBM";
-    EXPECT_EQ(RunPicturePath(PicFormat::Ibm, false), "\"PIC.IBM\" saved.");
-    const Bytes ibm = read_file("PIC.IBM");
-    ASSERT_GT(ibm.size(), 2u);
-    x_clear_vram();
-    PutIBM(0, 0, ibm);
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 5; ++y) ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << x << "," << y;
+    for (const int side : {8, 32}) {
+        paint(side, side - 3, [](int x, int y) { return x == y ? 0 : pattern(x, y); });
+        FileName = "PIC.IBM";
+        EXPECT_EQ(RunPicturePath(PicFormat::Ibm, false), "\"PIC.IBM\" saved.");
+        const Bytes ibm = read_file("PIC.IBM");
+        ASSERT_GT(ibm.size(), 2u);
+        x_clear_vram();
+        PutIBM(0, 0, ibm);
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side - 3; ++y) ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << side << ": " << x << "," << y;
+    }
+}
+
+// Scattered colour-0 pixels cut the rows into many runs: the IBM form of
+// this 252 x 251 picture would need more than 64 KB.
+TEST_F(PictureFiles, AnIbmThatDoesNotFitWritesNoFileAndDoesNotSaySaved) {
+    paint(252, 251, [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 ? 0 : pattern(x, y); });
+    FileName = "A252.IBM";
+    EXPECT_EQ(RunPicturePath(PicFormat::Ibm, false), "Too large for IBM: nothing saved.");
+    EXPECT_FALSE(fs::exists("A252.IBM"));
+}
+
+// While the file is written and half a second after, the converted picture
+// is on the screen at (260, 10); then the main screen is back.
+TEST_F(PictureFiles, IbmSaveShowsTheConvertedPictureAndThenTheMainScreenAgain) {
+    paint(40, 25, [](int x, int y) { return pattern(x, y); });
+    auto corner = [] {
+        std::vector<uint8_t> v;
+        for (int y = 10; y < 35; ++y)
+            for (int x = 260; x < 300; ++x) v.push_back(pixel(x, y));
+        return v;
+    };
+    const std::vector<uint8_t> main_screen = corner();
+    std::vector<uint8_t> meanwhile;
+    const int look = pc::add_task(pc::now_ns() + 300'000'000, [&](int64_t) {
+        meanwhile = corner();
+        return INT64_MAX;  // once
+    });
+    FileName.clear();
+    main_keys("SIpic" + std::string(1, char(KEY_ENTER)));
+    pc::remove_task(look);
+    ASSERT_EQ(meanwhile.size(), size_t(40 * 25));
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(meanwhile[size_t(y * 40 + x)], pattern(x, y)) << x << "," << y;
+    EXPECT_EQ(corner(), main_screen);
+    EXPECT_TRUE(editor_test::shows_message("\"PIC.IBM\" saved."));
+}
+
+// A save that cannot be written (a missing folder, a full disk) says why on
+// the message line; the picture, the old file and nothing else stay, and
+// the editor goes on: the next save works.
+TEST_F(PictureFiles, ASaveThatCannotBeWrittenSaysWhyAndTheEditorGoesOn) {
+    paint(252, 100, pattern);
+    const Bytes before = store();
+    const std::string FULL = "Not saved: write fault (File too large)";
+    struct Case {
+        const char* keys;  // format and name
+        const char* old;   // a file the save would replace
+        rlim_t limit;      // 0: no full disk
+        std::string message;
+    };
+    for (const Case& c : {Case{"Pnodir\\pic", "", 0, "Not saved: path not found"},
+                          Case{"Xnodir\\pic", "", 0, "Not saved: path not found"},
+                          Case{"Inodir\\pic", "", 0, "Not saved: path not found"},
+                          Case{"Pold", "OLD.PBM", 2048, FULL}, Case{"Xold", "OLD.PCX", 2048, FULL},
+                          Case{"Iold", "OLD.IBM", 2048, FULL}}) {
+        if (*c.old) std::ofstream(c.old) << "old";
+        FileName.clear();
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.limit) full.emplace(c.limit);
+            main_keys("S" + std::string(c.keys) + char(KEY_ENTER));
+        }
+        EXPECT_TRUE(editor_test::shows_message(c.message)) << c.keys;
+        EXPECT_EQ(store(), before) << c.keys;
+        if (*c.old) {
+            EXPECT_EQ(fs::file_size(c.old), 3u) << c.keys;
+        }
+    }
+    // No half-written file is left behind, and no folder was made.
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().stem(), "OLD") << e.path();
+    FileName.clear();
+    main_keys("SPpic" + std::string(1, char(KEY_ENTER)));
+    EXPECT_TRUE(editor_test::shows_message("\"PIC.PBM\" saved."));
+    EXPECT_GT(fs::file_size("PIC.PBM"), 252u * 100u);
 }
 
 

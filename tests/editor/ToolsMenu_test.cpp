@@ -20,23 +20,7 @@
 namespace {
 
 using editor_test::EditorMachine;
-
-// The pixels of the message area (x 0 to ZoomW - 2, y ZoomH + LH + 2 to H - 1).
-std::vector<uint8_t> message_area() {
-    std::vector<uint8_t> v;
-    for (int y = ZoomH + LineHeight() + 2; y < GetMaxY; ++y)
-        for (int x = 0; x < ZoomW - 1; ++x) v.push_back(editor_test::pixel(x, y));
-    return v;
-}
-
-// Whether the message area shows exactly the message s, and all of it: a
-// message wider than the line would be cut.
-bool shows_message(const std::string& s) {
-    if (TextWidth(s) > ZoomW - 2) return false;
-    const std::vector<uint8_t> now = message_area();
-    ShowMessage(s);
-    return message_area() == now;
-}
+using editor_test::shows_message;
 
 // The pixels of the zoom window's last row (below its last cell row) and
 // below the window, left of the preview: the title line and the message

@@ -15,6 +15,7 @@
 #include "TaviState.h"
 #include "X_Keys.h"
 #include "X_Mouse.h"
+#include "X_Text.h"
 #include "platform/dos/runtime.h"
 #include "platform/host/host_headless.h"
 #include "platform/observe.h"
@@ -28,6 +29,24 @@ using bitmap_test::Bytes;
 // Colour of pixel (x, y) of the active page, read from the planes.
 inline uint8_t pixel(int x, int y) {
     return pc::inspect::plane_byte(x & 3, uint16_t(ScreenOfs + y * BytesPerLine + x / 4));
+}
+
+// The pixels of the main screen's message area (x 0 to ZoomW - 2, y ZoomH +
+// LH + 2 to H - 1).
+inline std::vector<uint8_t> message_area() {
+    std::vector<uint8_t> v;
+    for (int y = ZoomH + LineHeight() + 2; y < GetMaxY; ++y)
+        for (int x = 0; x < ZoomW - 1; ++x) v.push_back(pixel(x, y));
+    return v;
+}
+
+// Whether the message area shows exactly the message s, and all of it: a
+// message wider than the line would be cut.
+inline bool shows_message(const std::string& s) {
+    if (TextWidth(s) > ZoomW - 2) return false;
+    const std::vector<uint8_t> now = message_area();
+    ShowMessage(s);
+    return message_area() == now;
 }
 
 // The extended-key pair as the queue holds it.

@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "units/bitmap_helpers.h"
 #include "units/widget_fixture.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -155,6 +156,29 @@ TEST_F(ClipScreenTest, SaveWithoutEntryWritesNothingAndSaveWithOneWritesThePBM) 
     ASSERT_TRUE(fs::exists("OUT.PBM"));
     EXPECT_EQ(fs::file_size("OUT.PBM"), 4 * 2 + 2u);
     EXPECT_EQ(ClipLastName, "OUT.PBM");
+}
+
+// An entry that cannot be written: the message line says why, the
+// clipboard and the old file stay, and the screen goes on.
+TEST_F(ClipScreenTest, ASaveThatCannotBeWrittenSaysWhyAndTheScreenGoesOn) {
+    bitmap_test::InScratchDir dir("tavi_clip_");
+    add_entries(2);
+    ClipCurrent = 2;
+    ClipLastName.clear();
+    PushKeys("SNODIR\\OUT\r\x1b");
+    ClipScreen(dest, width);
+    EXPECT_TRUE(clip_shows("Not saved: path not found"));
+    std::ofstream("OLD.PBM") << "old";
+    ClipLastName.clear();
+    {
+        FileSizeLimit full(2);
+        PushKeys("SOLD\r\x1b");
+        ClipScreen(dest, width);
+    }
+    EXPECT_TRUE(clip_shows("Not saved: write fault (File too large)"));
+    EXPECT_EQ(fs::file_size("OLD.PBM"), 3u);
+    EXPECT_EQ(ClipLast(), 2);
+    EXPECT_EQ(ClipLastName, "OLD.PBM") << "proposed again";
 }
 
 TEST_F(ClipScreenTest, LoadAddsAPBMFileWithWidthFourTimesW4) {

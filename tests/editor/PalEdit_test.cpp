@@ -14,6 +14,7 @@
 #include "X_Text.h"
 #include "platform/machine.h"
 #include "editor_fixture.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -279,6 +280,22 @@ TEST_F(PalettePageNotes, LoadSaveAndXloadSayWhatTheyDidAndBadFilesKeepThePalette
     const Palette768 kept = EdPalette;
     EXPECT_TRUE(page_shows(std::string("X") + char(KEY_ENTER) + char(KEY_ENTER), "No palette at 13 in \"TINY.GIF\"."));
     EXPECT_EQ(EdPalette, kept);
+}
+
+// A palette file that cannot be written: the note says why, the old file
+// and the palette stay, and the page goes on (the next save works).
+TEST_F(PalettePageNotes, ASaveThatCannotBeWrittenSaysWhyAndThePageGoesOn) {
+    const std::string name_field = std::string(20, char(KEY_BACKSPACE));
+    const Palette768 before = EdPalette;
+    EXPECT_TRUE(page_shows("S" + name_field + "nodir\\mine" + char(KEY_ENTER), "Not saved: path not found"));
+    std::ofstream("OLD.PAL") << "old";
+    {
+        FileSizeLimit full(512);
+        EXPECT_TRUE(page_shows("S" + name_field + "old" + char(KEY_ENTER), "Not saved: write fault (File too large)"));
+    }
+    EXPECT_EQ(fs::file_size("OLD.PAL"), 3u);
+    EXPECT_EQ(EdPalette, before);
+    EXPECT_TRUE(page_shows("S" + name_field + "mine" + char(KEY_ENTER), "\"MINE.PAL\" saved."));
 }
 
 class NarrowPalettePage : public PalettePage {

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "Clipboard.h"
 #include "TaviKeys.h"
 #include "TaviShell.h"
 #include "X_Text.h"
 #include "editor_fixture.h"
+#include "file_size_limit.h"
 #include "platform/machine.h"
 
 namespace {
@@ -168,6 +170,24 @@ TEST_F(ToolsMenuTest, GetCancelledAtACornerOrWithAnEmptyNameSavesNothing) {
     main_keys("TG" + ENTER + ENTER + ENTER + ESC);
     EXPECT_TRUE(std::filesystem::exists("TEMP001.PBM"));
     EXPECT_TRUE(shows_message("Saved and add to Clipboard"));
+}
+
+// A Get that cannot be written says why; nothing is added to the
+// clipboard and no file is left, and the next Get works.
+TEST_F(ToolsMenuTest, AGetThatCannotBeWrittenSaysWhyAndAddsNothing) {
+    const std::string name_field(12, char(KEY_BACKSPACE));
+    main_keys("TG" + ENTER + ENTER + name_field + "nodir\\x" + ENTER + ESC);
+    EXPECT_TRUE(shows_message("Not saved: path not found"));
+    {
+        FileSizeLimit full(2);
+        main_keys("TG" + ENTER + ENTER + ENTER + ESC);
+    }
+    EXPECT_TRUE(shows_message("Not saved: write fault (File too large)"));
+    EXPECT_EQ(ClipLast(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty("."));
+    main_keys("TG" + ENTER + ENTER + ENTER + ESC);
+    EXPECT_TRUE(shows_message("Saved and add to Clipboard"));
+    EXPECT_EQ(ClipLast(), 1);
 }
 
 }  // namespace

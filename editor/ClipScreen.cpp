@@ -138,7 +138,8 @@ void save_entry() {
     ClipLastName = s;  // a name that failed is proposed again, to be mended
 }
 
-// Lists matching names upwards from above the message line.
+// Lists the matching file names (not folders) upwards from above the
+// message line.
 void list_files() {
     ClipMessage("");
     const std::string mask = prompt("Pfad+Wildcard: ", "*.pbm");
@@ -149,6 +150,7 @@ void list_files() {
     int x = 5, y = H() - 3 * LH();
     for (pc::DosError e = pc::dos_find_first(mask, pc::ATTR_ANY, search, entry); e == pc::DosError::ok;
          e = pc::dos_find_next(search, entry)) {
+        if (entry.attr & pc::ATTR_DIRECTORY) continue;  // only files can be loaded from the list
         const int tw = TextWidth(entry.name);
         if (x + tw + 2 >= W() && int(ClipListY) >= y - 20) break;
         if (W() < x + tw + 2) {

@@ -3,6 +3,7 @@
 // shown entry checked as plane bytes, and the files Save and Load touch.
 #include "ClipScreen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,26 @@ TEST_F(ClipScreenTest, ASaveThatCannotBeWrittenSaysWhyAndTheScreenGoesOn) {
     EXPECT_EQ(fs::file_size("OLD.PBM"), 3u);
     EXPECT_EQ(ClipLast(), 2);
     EXPECT_EQ(ClipLastName, "OLD.PBM") << "proposed again";
+}
+
+// The file listing names files only: a folder named like a picture is not
+// among them, and the list looks as if the folder were not there.
+TEST_F(ClipScreenTest, DirectoryListsFilesButNoFolders) {
+    bitmap_test::InScratchDir dir("tavi_clip_");
+    std::ofstream("A.PBM") << "a";
+    std::ofstream("B.PBM") << "b";
+    const auto listing = [this] {
+        PushKeys("D\r\x1b");
+        ClipScreen(dest, width);
+        std::vector<uint8_t> v;
+        for (int y = GetMaxY - 4 * LineHeight(); y < GetMaxY - LineHeight() - 8; ++y)
+            for (int x = 0; x < GetMaxX; ++x) v.push_back(widget_test::pixel(x, y));
+        return v;
+    };
+    const std::vector<uint8_t> files_only = listing();
+    EXPECT_NE(std::count(files_only.begin(), files_only.end(), 0), std::ptrdiff_t(files_only.size()));
+    fs::create_directory("DIR.PBM");
+    EXPECT_EQ(listing(), files_only);
 }
 
 TEST_F(ClipScreenTest, LoadAddsAPBMFileWithWidthFourTimesW4) {

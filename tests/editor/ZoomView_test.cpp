@@ -166,6 +166,20 @@ TEST_F(ZoomWindow, SizeByClickOnCell10And5GivesTheSize12By5) {
     EXPECT_EQ(EdWidth(), 12);
 }
 
+// The chosen column rounds up to a multiple of 4 from its left edge.
+TEST_F(ZoomWindow, SizeByClickRoundsTheColumnUpToAMultipleOfFour) {
+    const int cases[][2] = {{0, 0}, {1, 4}, {3, 4}, {4, 4}, {5, 8}};  // cx, width
+    for (const auto& [cx, width] : cases) {
+        CursorX = 0;
+        CursorY = 3;
+        std::string keys = "I";
+        for (int i = 0; i < cx; ++i) keys += ext(SCAN_RIGHT);
+        main_keys(keys + char(KEY_ENTER));
+        EXPECT_EQ(EdWidth(), width) << cx;
+        EXPECT_EQ(EdHeight(), 3) << cx;
+    }
+}
+
 struct StripCase {
     int display;
     int x, y;  // relative to ZoomW

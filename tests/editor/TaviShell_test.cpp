@@ -206,6 +206,30 @@ TEST_F(Shell, LeavingTheColourMenuGivesBackTheMainButtonsAndTheScrollLabel) {
     EXPECT_EQ(label_area(), before) << "Scroll: and the buttons' top row look as before";
 }
 
+// F1 in the colour menu: after the help page the menu goes on with the main
+// buttons greyed and its own buttons in place.
+TEST_F(Shell, TheColourMenusHelpComesBackToTheMenu) {
+    int main_buttons = 0, greyed = 0;
+    bool menu_buttons = false;
+    const int look = pc::add_task(pc::now_ns() + 3'000'000'000LL, [&](int64_t) {
+        Button_Rec rec;
+        for (ID_Typ id = 1; id <= 19; ++id) {
+            if (!Button_Exists(id)) continue;
+            ++main_buttons;
+            Get_Button(id, rec);
+            greyed += rec.disabled != 0;
+        }
+        menu_buttons = Button_Exists(25) && Button_Exists(38) && Button_Exists(39);
+        PushKeys(std::string(1, char(KEY_ESC)));  // leaves the menu
+        return INT64_MAX;  // once
+    });
+    main_keys("P" + editor_test::ext(SCAN_F1) + char(KEY_ESC));
+    pc::remove_task(look);
+    EXPECT_GT(main_buttons, 10);
+    EXPECT_EQ(greyed, main_buttons);
+    EXPECT_TRUE(menu_buttons);
+}
+
 // Holding the left mouse button on "4-..." scrolls a cell at every poll; the
 // right button jumps to the left border. Esc, typed at the end, ends the loop.
 class ScrollButtons : public EditorMachine {

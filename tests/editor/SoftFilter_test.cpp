@@ -141,4 +141,46 @@ TEST_F(SoftApplyTest, EveryPixelIsTheFormulasAtSmallAndLargeBases) {
     }
 }
 
+// Reference pictures worked out apart from the editor's code, from the
+// formula with the default palette: a 8 x 4 area, the left half colour 103
+// (24, 30, 12), the right half 202 (48, 50, 48), pixel (1, 1) of 210
+// (60, 0, 0). The edge between the halves blends to 152 (36, 40, 24), the
+// light half turns into the grey 254 (50, 50, 50) (the lighter result of
+// the start values).
+TEST_F(SoftApplyTest, ASmallPictureGivesTheReferencePicture) {
+    using Rows = std::vector<std::vector<int>>;
+    const struct {
+        double base, scale;
+        int radius;
+        Rows want;
+    } cases[] = {
+        {0.3, 50, 6,
+         {{103, 103, 103, 152, 202, 254, 254, 208},
+          {103, 181, 145, 152, 202, 254, 254, 254},
+          {103, 103, 145, 152, 202, 254, 254, 254},
+          {103, 103, 103, 152, 202, 254, 254, 208}}},
+        {0.5, 100, 10,
+         {{103, 103, 103, 152, 202, 202, 254, 254},
+          {103, 181, 103, 152, 202, 202, 254, 254},
+          {103, 103, 103, 152, 202, 202, 254, 254},
+          {103, 103, 103, 152, 202, 202, 254, 254}}},
+    };
+    DefaultPal(EdPalette);
+    for (const auto& c : cases) {
+        editor_test::new_picture(8, 4);
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 4; ++y) EdPixel(x, y) = x < 4 ? 103 : 202;
+        EdPixel(1, 1) = 210;
+        set_params(c.base, c.scale);
+        SoftRadius = ComputeSoftRadius();
+        ASSERT_EQ(SoftRadius, c.radius);
+        ComputeSoftKernel();
+        SoftApply(nullptr);
+        Rows got(4, std::vector<int>(8));
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 4; ++y) got[size_t(y)][size_t(x)] = EdPixel(x, y);
+        EXPECT_EQ(got, c.want) << c.base;
+    }
+}
+
 }  // namespace

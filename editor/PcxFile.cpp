@@ -187,7 +187,7 @@ void write_single(Coded& out, uint8_t c) {
         out.push_back(c);
 }
 
-void write_row(Coded& f, int y, int x1, int x2) {
+void write_row(Coded& out, int y, int x1, int x2) {
     uint16_t p = NO_PIXEL;
     uint8_t n = 0;
     for (int x = x1; x <= x2; ++x) {
@@ -195,19 +195,19 @@ void write_row(Coded& f, int y, int x1, int x2) {
         if (c == p) {
             ++n;
             if (x == x2 || n == PCX_MAX_RUN) {
-                write_run(f, n, c);
+                write_run(out, n, c);
                 n = 0;  // p stays c: a longer run goes on counting from here
             }
             continue;
         }
         if (n > 0) {
             if (n > 1)
-                write_run(f, n, uint8_t(p));
+                write_run(out, n, uint8_t(p));
             else
-                write_single(f, uint8_t(p));
+                write_single(out, uint8_t(p));
         }
         if (x == x2) {
-            write_single(f, c);
+            write_single(out, c);
         } else {
             n = 1;
             p = c;

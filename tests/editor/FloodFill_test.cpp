@@ -111,4 +111,11 @@ TEST_F(FloodFillTest, FillsTheWholeRegionHoweverDeepTheStackGrows) {
     EXPECT_EQ(EdPixel(251, 250), 1);
 }
 
+TEST_F(FloodFillTest, AMachineWithoutFreeHeapStillFillsTheWholeArea) {
+    pc::set_heap_budget(0);
+    working_window();
+    FloodFill(0, 0, 6);
+    EXPECT_EQ(g_writes.size(), size_t(40 * 25));
+}
+
 }  // namespace

@@ -8,7 +8,7 @@ preset=${1:-default}
 [ $# -gt 0 ] && shift
 targets=("$@")
 
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgif-dev
           libgtest-dev libgmock-dev libbenchmark-dev libcue-dev libsndfile1-dev)
 if [ -f scripts/test-packages.txt ]; then
   mapfile -t extra < <(grep -v '^#' scripts/test-packages.txt | grep .)

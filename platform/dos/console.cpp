@@ -211,10 +211,11 @@ bool read_line_from_stdin(std::string& line) {
     return true;
 }
 
-// Headless with a script, a prompt before the window opened reads standard
-// input while it has lines (`echo 8 | modeshow`), then the script's keys; a
-// terminal on standard input is left alone so the script can answer.
-bool scripted_keyboard() { return host().headless() && host().has_script(); }
+// With a script (headless or in the window), a prompt before the window
+// opened reads standard input while it has lines (`echo 8 | modeshow`), then
+// the script's keys; a terminal on standard input is left alone so the
+// script can answer.
+bool scripted_keyboard() { return host().has_script(); }
 
 bool stdin_is_terminal() { return g_in == &std::cin && isatty(STDIN_FILENO); }
 }  // namespace

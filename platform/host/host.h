@@ -10,6 +10,8 @@
 
 namespace pc {
 
+class GifRecorder;
+
 // One displayed frame as the VGA's scan-out computed it.
 struct Frame {
     int width = 0;
@@ -76,6 +78,9 @@ public:
     virtual bool has_script() const { return false; }
     // How long after input_exhausted_since_ns() such a program is stopped.
     virtual int64_t idle_limit_ns() const { return 0; }
+    // The recorder of the frames this host shows (GIF capture); null for a
+    // host that cannot record.
+    virtual GifRecorder* gif_recorder() { return nullptr; }
     // Switches the captured relative mouse mode (the pointer stays in the
     // window and motion is relative); false for a host without a window.
     virtual bool set_mouse_captured(bool on) {

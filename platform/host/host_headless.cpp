@@ -7,6 +7,10 @@
 
 namespace pc {
 
+HeadlessHost::~HeadlessHost() {
+    if (gif_.recording()) gif_.stop_and_say(now_);
+}
+
 void HeadlessHost::pump_script() {
     if (!script_) return;
     script_->pump(now_, !events_.empty(), [this](const HostEvent& ev) { push_event(ev, now_); });

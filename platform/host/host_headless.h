@@ -5,10 +5,14 @@
 // at the earliest of the deadline, the next queued event and the script's
 // next step. Input counts as exhausted once no event is queued and the script
 // (if any) has played its last step.
+//
+// Nothing is shown, so no frame is scanned out, except while a GIF is being
+// recorded: then each retrace that changed the picture hands its frame over.
 #pragma once
 #include <deque>
 #include <memory>
 
+#include "platform/host/gif_recorder.h"
 #include "platform/host/host.h"
 #include "platform/host/script.h"
 
@@ -26,18 +30,20 @@ class HeadlessHost : public Host {
 public:
     HeadlessHost() = default;
     explicit HeadlessHost(std::unique_ptr<ScriptPlayer> script) : script_(std::move(script)) {}
+    ~HeadlessHost() override;  // a recording still running is completed
 
     bool headless() const override { return true; }
     int64_t now_ns() override { return now_; }
     void sleep_until(int64_t deadline_ns) override;
     void spend_ns(int64_t ns) override { now_ += ns; }
     void open(const std::string& title) override;
-    void present(const Frame&) override {}
-    bool wants_frame() override { return false; }
+    void present(const Frame& frame) override { gif_.add(frame, now_); }
+    bool wants_frame() override { return gif_.recording(); }
     bool next_event(HostEvent& ev) override;
     void queue_audio(const int16_t*, size_t) override {}
     int64_t input_exhausted_since_ns() override;
     int64_t idle_limit_ns() const override { return idle_limit_ns_; }
+    GifRecorder* gif_recorder() override { return &gif_; }
 
     // Queues an event for delivery at machine time at_ns (tests, scripts).
     void push_event(const HostEvent& ev, int64_t at_ns);
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<ScriptPlayer> script_;
     bool hint_due_ = false;
     int64_t idle_limit_ns_ = SCRIPTED_IDLE_LIMIT_NS;
+    GifRecorder gif_;
 };
 
 // The host for programs: plays PLANOR_SCRIPT when set and turns a

@@ -25,9 +25,11 @@
 #include "platform/dos/break_signal.h"
 #include "platform/dos/console.h"
 #include "platform/host/audio_out.h"
+#include "platform/host/gif_recorder.h"
 #include "platform/host/host_sdl_audio.h"
 #include "platform/host/host_sdl_clock.h"
 #include "platform/host/png_writer.h"
+#include "platform/host/script.h"
 #include "platform/host/settings.h"
 #include "platform/host/soft_picture.h"
 
@@ -139,7 +141,7 @@ public:
     ~SdlHost() override;
     bool headless() const override { return false; }
     int64_t now_ns() override { return clock_.now(); }
-    void sleep_until(int64_t deadline_ns) override { clock_.sleep_until(deadline_ns); }
+    void sleep_until(int64_t deadline_ns) override { clock_.sleep_until(std::min(deadline_ns, script_due())); }
     void spend_ns(int64_t ns) override { clock_.spend(ns); }
     void open(const std::string& title) override;
     void present(const Frame& frame) override;
@@ -151,12 +153,18 @@ public:
     size_t queued() { return ring_.queued(); }
 
     bool set_mouse_captured(bool on) override;
+    bool has_script() const override { return script_ != nullptr; }
+    GifRecorder* gif_recorder() override { return &gif_; }
     // The display server went away: ends the run without touching it again.
     [[noreturn]] void display_lost();
 
 private:
     SdlRealTime real_;
-    PacedClock clock_{real_};
+    // PLANOR_SCRIPT, played into the window as headless plays it; its steps
+    // are due like the machine's own tasks, so an idle wait wakes for them.
+    std::unique_ptr<ScriptPlayer> script_;
+    PacedClock clock_{real_, machine_view()};
+    GifRecorder gif_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -187,6 +195,7 @@ private:
     std::vector<HostEvent> pending_;
     size_t pending_pos_ = 0;
     int shot_number_ = 0;
+    int recording_number_ = 0;
 
     void open_audio();
     void tell_where_keys_go();
@@ -207,10 +216,22 @@ private:
     void push(const HostEvent& ev) { pending_.push_back(ev); }
     void toggle_fullscreen();
     void save_screenshot();
+    void toggle_recording();
+    std::filesystem::path free_name(const char* ext, int& number) const;
+    int64_t script_due() const { return script_ ? script_->next_due_ns() : INT64_MAX; }
+    MachineView machine_view();
+    void play_script();
 };
+
+MachineView SdlHost::machine_view() {
+    MachineView v = default_machine_view();
+    v.next_task_due = [this, due = v.next_task_due] { return std::min(due(), script_due()); };
+    return v;
+}
 
 SdlHost::SdlHost() {
     g_sdl_host = this;
+    script_ = script_from_environment();
     install_break_signal();
     fullscreen_ = flag_setting("PLANOR_FULLSCREEN", false);
     scale_mode_ = choice_setting("PLANOR_SCALE_MODE", {"sharp", "integer"}, 0) == 1 ? ScaleMode::Integer
@@ -227,6 +248,7 @@ SdlHost::SdlHost() {
 }
 
 SdlHost::~SdlHost() {
+    if (gif_.recording() && !display_lost_) gif_.stop_and_say(clock_.now());
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (sharp_) SDL_DestroyTexture(sharp_);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -456,6 +478,7 @@ void SdlHost::draw() {
 }
 
 void SdlHost::present(const Frame& f) {
+    if (gif_.recording()) gif_.add(f, clock_.now());
     if ((!renderer_ && !soft_) || f.width <= 0 || f.height <= 0 ||
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
@@ -499,7 +522,8 @@ void SdlHost::present(const Frame& f) {
     draw();
 }
 
-bool SdlHost::wants_frame() { return window_ && !minimized_; }
+// A minimized window shows nothing, unless it is being recorded.
+bool SdlHost::wants_frame() { return window_ && (!minimized_ || gif_.recording()); }
 
 void SdlHost::toggle_fullscreen() {
     if (!window_) return;
@@ -518,21 +542,49 @@ bool SdlHost::set_mouse_captured(bool on) {
 
 // The raw frame as PNG in PLANOR_SHOTS (or the current folder), named after
 // the program with the first number not taken yet.
-void SdlHost::save_screenshot() {
-    if (frame_.width <= 0) return;
+// A file in PLANOR_SHOTS (or the current folder) named after the program
+// with the first number not taken yet: modeshow-000.png, modeshow-001.gif.
+std::filesystem::path SdlHost::free_name(const char* ext, int& number) const {
     const std::filesystem::path folder = shots_folder();
     const std::string base = title_.empty() ? "planor" : title_;
-    constexpr int MAX_SHOTS = 1000;
+    constexpr int MAX_NUMBER = 1000;
     std::filesystem::path path;
     do {
-        char number[16];
-        std::snprintf(number, sizeof number, "-%03d.png", shot_number_++);
-        path = folder / (base + number);
-    } while (std::filesystem::exists(path) && shot_number_ < MAX_SHOTS);
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "-%03d.%s", number++, ext);
+        path = folder / (base + suffix);
+    } while (std::filesystem::exists(path) && number < MAX_NUMBER);
+    return path;
+}
+
+void SdlHost::save_screenshot() {
+    if (frame_.width <= 0) return;
+    const std::filesystem::path path = free_name("png", shot_number_);
     if (write_png(path.string(), frame_))
         std::fprintf(stderr, "planor: screenshot %s\n", path.c_str());
     else
         std::fprintf(stderr, "planor: screenshot %s could not be written\n", path.c_str());
+}
+
+// F11: starts recording what the window shows into a GIF named like the
+// screenshots, and stops it.
+void SdlHost::toggle_recording() {
+    if (gif_.recording()) {
+        gif_.stop_and_say(clock_.now());
+        return;
+    }
+    if (frame_.width <= 0) return;
+    const std::filesystem::path path = free_name("gif", recording_number_);
+    std::string error;
+    if (gif_.start(path.string(), frame_, clock_.now(), gif_every_setting(), error))
+        host_say("recording " + path.string() + " (F11 again stops it)");
+    else
+        host_say("recording " + path.string() + " could not be started: " + error);
+}
+
+void SdlHost::play_script() {
+    if (!script_) return;
+    script_->pump(clock_.now(), pending_pos_ < pending_.size(), [this](const HostEvent& e) { push(e); });
 }
 
 bool SdlHost::next_event(HostEvent& ev) {
@@ -548,6 +600,7 @@ bool SdlHost::next_event(HostEvent& ev) {
             push(b);
         }
     }
+    play_script();
     if (pending_pos_ >= pending_.size()) return false;
     ev = pending_[pending_pos_++];
     clock_.note_activity();
@@ -643,6 +696,10 @@ void SdlHost::key_event(const SDL_KeyboardEvent& k, const SDL_Event* next, bool&
         if (down && !k.repeat) save_screenshot();
         return;
     }
+    if (sc == SDL_SCANCODE_F11) {
+        if (down && !k.repeat) toggle_recording();
+        return;
+    }
     if (sc == SDL_SCANCODE_F10 && (mod & KMOD_CTRL)) {
         if (down && !k.repeat) set_mouse_captured(!captured_);
         return;
@@ -712,6 +769,7 @@ void SdlHost::display_lost() {
     display_lost_ = true;  // no drawing and no sound device from here on
     host_say("the display went away");
     audio_stop_recording();
+    if (gif_.recording()) gif_.stop_and_say(clock_.now());
     std::fflush(stdout);
     std::fflush(stderr);
     // Not exit(): its handlers would tear the window down on the dead

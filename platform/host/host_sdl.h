@@ -9,7 +9,13 @@
 // rasteriser) the picture is scaled on the CPU into the window's own surface
 // with the same look, and only the window rows a new frame changed are
 // redrawn and shown (platform/host/soft_picture.h). Full screen with
-// PLANOR_FULLSCREEN=1 or Alt+Enter. F12 or PrintScreen saves the raw frame.
+// PLANOR_FULLSCREEN=1 or Alt+Enter. F12 or PrintScreen saves the raw frame;
+// F11 starts and stops recording the frames shown into an animated GIF
+// (platform/host/gif_recorder.h), named like the screenshots.
+//
+// Script: PLANOR_SCRIPT plays into the window as it plays headless (keys,
+// mouse, shots, recordings, quit), in real time; the person at the window
+// can type and click along, and takes over when the script has ended.
 //
 // Display lost: when the X server goes away the run ends at once with one
 // line, the sound file closed, and EXIT_NO_DISPLAY; nothing is torn down on

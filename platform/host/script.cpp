@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/devices/keyboard.h"
+#include "platform/host/gif_recorder.h"
 #include "platform/host/settings.h"
 #include "platform/observe.h"
 #include "platform/vga/vga_timing.h"
@@ -156,6 +157,7 @@ public:
     void frames(int64_t n) { push(Step{Kind::DelayFrames, {}, n, {}, line_}); }
     void wait_room() { push(Step{Kind::WaitKeyRoom, {}, 0, {}, line_}); }
     void shot(const std::string& f) { push(Step{Kind::Shot, {}, 0, f, line_}); }
+    void record(const std::string& f) { push(Step{Kind::Record, {}, 0, f, line_}); }
     void quit() { push(Step{Kind::Quit, {}, 0, {}, line_}); }
 
     void key(KeyId k, bool pressed, uint8_t ch = 0) {
@@ -332,8 +334,21 @@ std::string trim(const std::string& s) {
     return s.substr(a, e - a + 1);
 }
 
+// The file of `record NAME`: a plain name inside PLANOR_SHOTS, with .gif
+// added when it has not that ending; false with error set otherwise.
+bool recording_name(const std::string& arg, std::string& file, std::string& error) {
+    file = arg;
+    if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
+    if (file.empty()) return error = "record needs a file name (NAME.gif) or stop", false;
+    if (file.find_first_of("/\\") != std::string::npos || file == "." || file == "..")
+        return error = "record needs a plain file name, without a folder (it goes into PLANOR_SHOTS)", false;
+    if (!lower(file).ends_with(".gif")) file += ".gif";
+    return true;
+}
+
 // Turns one command line into steps; false with error set when it is bad.
-bool build_line(Builder& b, const std::string& cmd, const std::string& arg, std::string& error) {
+// `recording` says whether a `record` of the script is still running.
+bool build_line(Builder& b, const std::string& cmd, const std::string& arg, bool& recording, std::string& error) {
     const std::vector<std::string> w = split_words(arg);
     if (cmd == "wait") {
         int64_t n = 0;
@@ -381,6 +396,18 @@ bool build_line(Builder& b, const std::string& cmd, const std::string& arg, std:
         if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
         if (f.empty()) return error = "shot needs a file name", false;
         b.shot(f);
+    } else if (cmd == "record") {
+        if (lower(arg) == "stop") {
+            if (!recording) return error = "record stop without a record NAME.gif before it", false;
+            b.record({});
+            recording = false;
+            return true;
+        }
+        std::string f;
+        if (!recording_name(arg, f, error)) return false;
+        if (recording) return error = "a recording is running already (record stop first)", false;
+        b.record(f);
+        recording = true;
     } else if (cmd == "quit") {
         if (!w.empty()) return error = "quit takes nothing", false;
         b.quit();
@@ -417,6 +444,7 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const
     p->name_ = name;
     std::istringstream in(text);
     int line_no = 0;
+    bool recording = false;
     for (std::string line; std::getline(in, line);) {
         ++line_no;
         // A # outside a quoted text starts a comment.
@@ -436,7 +464,7 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const
         const std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp));
         Builder b(p->steps_, line_no);
         std::string why;
-        if (!build_line(b, cmd, arg, why)) {
+        if (!build_line(b, cmd, arg, recording, why)) {
             error = name + ":" + std::to_string(line_no) + ": " + why;
             return nullptr;
         }
@@ -462,6 +490,29 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::s
         return nullptr;
     }
     return parse(s.str(), path, error);
+}
+
+// Starts or ends a recording of the host's frames; a failure ends the run as
+// a failed screenshot does. A recording started at the window (its key)
+// ends where the script starts one.
+void ScriptPlayer::play_record(const Step& s, int64_t now_ns) {
+    GifRecorder* rec = host().gif_recorder();
+    std::string error;
+    std::string path;
+    if (!rec) {
+        error = "this host cannot record";
+    } else if (s.file.empty()) {
+        path = rec->path();
+        if (!rec->recording() || rec->stop(now_ns, error)) return;
+    } else {
+        if (rec->recording()) rec->stop_and_say(now_ns);
+        path = shot_path(s.file);
+        if (rec->start(path, inspect::frame(), now_ns, gif_every_setting(), error)) return;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%d: cannot write the recording %s: %s\n", name_.c_str(), s.line, path.c_str(),
+                 error.c_str());
+    std::exit(EXIT_SCRIPT_ERROR);
 }
 
 int64_t ScriptPlayer::next_due_ns() const { return finished() ? INT64_MAX : resume_ns_; }
@@ -503,6 +554,9 @@ bool ScriptPlayer::run_step(const Step& s, int64_t now_ns, bool events_pending,
         }
         return true;
     }
+    case Kind::Record:
+        play_record(s, now_ns);
+        return true;
     case Kind::Quit:
         std::fflush(stdout);
         std::fflush(stderr);

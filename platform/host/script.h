@@ -17,6 +17,9 @@
 //   press|release B     mouse button B: left, right or middle
 //   click B [X Y]       optional move, then press and release
 //   shot NAME.png       write the displayed frame into PLANOR_SHOTS (or .)
+//   record NAME.gif     record the frames shown from now on into an animated
+//                       GIF in PLANOR_SHOTS (a plain file name; .gif added
+//                       when missing); `record stop` ends and writes it
 //   quit                end the program with exit code 0
 // Names and commands are case-insensitive.
 //
@@ -36,7 +39,8 @@
 
 namespace pc {
 
-// Exit code of a run stopped by a bad script line or a failed screenshot.
+// Exit code of a run stopped by a bad script line, a failed screenshot or
+// recording.
 constexpr int EXIT_SCRIPT_ERROR = 2;
 
 class ScriptPlayer {
@@ -64,6 +68,7 @@ private:
     ScriptPlayer() = default;
     bool run_step(const Step& s, int64_t now_ns, bool events_pending,
                   const std::function<void(const HostEvent&)>& emit);
+    void play_record(const Step& s, int64_t now_ns);
 
     std::string name_;
     std::vector<Step> steps_;
@@ -73,11 +78,11 @@ private:
 };
 
 struct ScriptPlayer::Step {
-    enum class Kind { Event, DelayNs, DelayFrames, WaitKeyRoom, Shot, Quit };
+    enum class Kind { Event, DelayNs, DelayFrames, WaitKeyRoom, Shot, Record, Quit };
     Kind kind = Kind::Event;
     HostEvent ev;
     int64_t amount = 0;  // DelayNs: nanoseconds, DelayFrames: frames
-    std::string file;    // Shot
+    std::string file;    // Shot, Record (empty: stop recording)
     int line = 0;
 };
 

@@ -57,9 +57,8 @@ GifRecorder::~GifRecorder() {
     if (open_) stop_and_say(last_ns_);
 }
 
-// Retraces are counted from the start; a frame arrives at a retrace, some
-// fixed part of a period after a count's beginning.
-int64_t GifRecorder::retrace_of(int64_t ns) const { return int64_t(std::floor(double(ns - start_ns_) / retrace_ns_)); }
+// Retraces are counted from the start: the first one after it is 1.
+int64_t GifRecorder::retrace_of(int64_t ns) const { return int64_t(std::ceil(double(ns - start_ns_) / retrace_ns_)); }
 int64_t GifRecorder::time_of(int64_t retrace) const { return start_ns_ + std::llround(double(retrace) * retrace_ns_); }
 
 bool GifRecorder::start(const std::string& path, const Frame& shown, int64_t now_ns, int every_n,

@@ -2,7 +2,9 @@
 // run without input tells how to give it and ends, a script answers a
 // console prompt and takes its shots, bad settings are reported; in a
 // private X server the window sizes per mode and scaling, PLANOR_SCALE
-// lowered to the desktop, and the run ending when the display goes away.
+// lowered to the desktop, the run ending when the display goes away, and a
+// script (with its shots and GIF recording) playing into the window as it
+// plays headless.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "gif_playback.h"
 #include "platform/host/wav_writer.h"
 #include "png_picture.h"
 #include "program_runner.h"
@@ -261,4 +264,52 @@ TEST_F(InXServer, TheDisplayGoingAwayEndsTheRunAtOnceWithTheSoundFileClosed) {
     pc::WavData w;
     ASSERT_TRUE(pc::read_wav(wav.string(), w));  // header and data agree
     EXPECT_GT(w.samples.size(), 0u);
+}
+
+namespace {
+// modeshow's mode 8 with the pointer moved while a GIF is recorded, then a
+// shot of the picture as the recording ended.
+const char* const RECORDED_SCRIPT =
+    "type \"8\"\nkey Enter\nwait 10\nmove 100 100\nwait 5\nrecord clip\nmove 200 300\nwait 5\n"
+    "move 20 400\nwait 5\nrecord stop\nshot m8.png\nkey Esc\n";
+
+// The shot and the recording of RECORDED_SCRIPT in `shots`: the GIF is whole
+// for giflib, ImageMagick lists as many frames, and its last picture is the shot.
+testpng::Picture check_recording(const fs::path& shots) {
+    testpng::Picture shot;
+    EXPECT_TRUE(testpng::read_png((shots / "m8.png").string(), shot));
+    const testgif::Played gif = testgif::play_gif((shots / "clip.gif").string());
+    EXPECT_EQ(gif.width, 360);
+    EXPECT_EQ(gif.height, 480);
+    EXPECT_GE(gif.rgb.size(), 3u);  // the start and the two moves at least
+    if (!gif.rgb.empty()) EXPECT_TRUE(gif.rgb.back() == shot.rgb);
+    const auto listed = e2e::lines(e2e::command_output("identify " + e2e::quote((shots / "clip.gif").string())));
+    EXPECT_EQ(listed.size(), gif.rgb.size());
+    for (const std::string& l : listed) EXPECT_NE(l.find(" GIF "), std::string::npos) << l;
+    if (!listed.empty()) EXPECT_NE(listed[0].find(" GIF 360x480 360x480+0+0 "), std::string::npos) << listed[0];
+    EXPECT_FALSE(fs::exists(shots / "clip.gif.part"));
+    return shot;
+}
+}  // namespace
+
+TEST_F(InXServer, AScriptPlaysIntoTheWindowAsItPlaysHeadlessShotsAndRecordingAlike) {
+    e2e::XServer x(1280, 1024);
+    if (!x.installed()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    ASSERT_TRUE(x.ok());
+    const std::string script = write_script(dir_.path(), RECORDED_SCRIPT);
+    const fs::path alone = dir_.path() / "headless", window = dir_.path() / "window";
+    const e2e::Outcome h = e2e::run("modeshow", dir_.path(), {}, {script, "PLANOR_SHOTS=" + alone.string()}, "");
+    EXPECT_EQ(h.exit_code, 0) << h.err;
+    e2e::Child p("cd " + e2e::quote(dir_.path().string()) + " && env PLANOR_HOST=sdl SDL_AUDIODRIVER=dummy DISPLAY=" +
+                 x.display() + " " + e2e::quote(script) + " " + e2e::quote("PLANOR_SHOTS=" + window.string()) + " " +
+                 e2e::quote(std::string(PLANOR_BIN_DIR) + "/modeshow") + " </dev/null >/dev/null 2>" +
+                 e2e::quote((dir_.path() / "err.txt").string()));
+    const auto code = p.wait_exit(60s);
+    ASSERT_TRUE(code) << "the script's Esc did not end the run in the window: " << err();
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_EQ(err(), "");
+    const testpng::Picture in_window = check_recording(window);
+    const testpng::Picture headless = check_recording(alone);
+    EXPECT_EQ(in_window.width, 360);
+    EXPECT_TRUE(in_window.rgb == headless.rgb);  // the same keys and moves, the same picture
 }

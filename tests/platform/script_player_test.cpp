@@ -63,6 +63,13 @@ const BadLine BAD_LINES[] = {
     {"click left 3", "test.txt:1: click needs BUTTON [X Y]"},
     {"shot", "test.txt:1: shot needs a file name"},
     {"quit now", "test.txt:1: quit takes nothing"},
+    {"record", "test.txt:1: record needs a file name (NAME.gif) or stop"},
+    {"record ../clip.gif", "test.txt:1: record needs a plain file name, without a folder"},
+    {"record /tmp/clip.gif", "test.txt:1: record needs a plain file name"},
+    {"record ..", "test.txt:1: record needs a plain file name"},
+    {"record stop", "test.txt:1: record stop without a record NAME.gif before it"},
+    {"record a.gif\nrecord b", "test.txt:2: a recording is running already (record stop first)"},
+    {"record a\nrecord stop\nrecord Stop", "test.txt:3: record stop without a record"},
     {"# comment\n\nwait 1\n  key Esc # fine\nbogus", "test.txt:5: unknown command 'bogus'"},
 };
 
@@ -110,7 +117,8 @@ TEST(ScriptParse, GoodCommandsParse) {
     auto p = ScriptPlayer::parse(
         "WAIT 2\nkey esc\nkey Ctrl+Break\nkey Alt+F12\nkeydown Left\nkeyup Left\nkey Shift+Tab\n"
         "type \"Hi \\\"you\\\" # not a comment\\n\"\nmove 3 4\npress left\nrelease left\n"
-        "click right\nclick middle 10 20\nshot a.png\nkey +\nkey Ctrl++\nquit\n",
+        "click right\nclick middle 10 20\nshot a.png\nkey +\nkey Ctrl++\nrecord clip\nrecord STOP\n"
+        "record \"b.GIF\"\nquit\n",
         "ok.txt", error);
     EXPECT_NE(p, nullptr) << error;
 }

@@ -292,6 +292,6 @@ constexpr const char* USAGE =
     "\"Bitmap_D.dat\".";
 
 int main(int argc, char** argv) {
-    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    if (pc::answer_help(argc, argv, pc::with_window_keys(USAGE))) return 0;
     return pc::run_program(argc, argv, bmbench);
 }

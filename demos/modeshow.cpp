@@ -252,6 +252,6 @@ constexpr const char* USAGE =
     "Any key ends it.";
 
 int main(int argc, char** argv) {
-    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    if (pc::answer_help(argc, argv, pc::with_window_keys(USAGE))) return 0;
     return pc::run_program(argc, argv, modeshow);
 }

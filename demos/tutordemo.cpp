@@ -557,6 +557,6 @@ constexpr const char* USAGE =
     "leaves it; Esc at the menu or Ctrl+Break at any time ends the demo.";
 
 int main(int argc, char** argv) {
-    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    if (pc::answer_help(argc, argv, pc::with_window_keys(USAGE))) return 0;
     return pc::run_program(argc, argv, tutordemo);
 }

@@ -62,6 +62,6 @@ std::string HelpText() {
 }
 
 int main(int argc, char** argv) {
-    if (pc::answer_help(argc, argv, HelpText())) return 0;
+    if (pc::answer_help(argc, argv, pc::with_window_keys(HelpText()))) return 0;
     return pc::run_program(argc, argv, Tavi);
 }

@@ -107,6 +107,6 @@ int blixor97() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (pc::answer_help(argc, argv, USAGE)) return 0;
+    if (pc::answer_help(argc, argv, pc::with_window_keys(USAGE))) return 0;
     return pc::run_program(argc, argv, blixor97);
 }

@@ -97,6 +97,15 @@ bool answer_help(int argc, char** argv, std::string_view usage) {
     return true;
 }
 
+std::string with_window_keys(std::string_view usage) {
+    std::string text(usage);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text +
+           "In the window: Alt+Enter full screen, F12 screenshot, F11 starts and stops\n"
+           "a GIF recording (both go into PLANOR_SHOTS), Ctrl+F10 captures the mouse,\n"
+           "Ctrl+Pause is Ctrl+Break.\n";
+}
+
 // --- parameters ---
 void set_params(int argc, char** argv) {
     params().assign(argv, argv + argc);

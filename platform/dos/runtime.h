@@ -30,6 +30,9 @@ bool help_asked(int argc, char** argv);
 // standard output, ending it with a line end, and returns true; otherwise
 // returns false and writes nothing. It touches nothing of the machine.
 bool answer_help(int argc, char** argv, std::string_view usage);
+// The usage text of a program that shows a window, followed by the window's
+// own keys (one text, so that every such program lists the same keys).
+std::string with_window_keys(std::string_view usage);
 
 // --- parameters ---
 // Kept by run_program(); tests may set them directly.

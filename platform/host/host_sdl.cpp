@@ -573,7 +573,6 @@ void SdlHost::toggle_recording() {
         gif_.stop_and_say(clock_.now());
         return;
     }
-    if (frame_.width <= 0) return;
     const std::filesystem::path path = free_name("gif", recording_number_);
     std::string error;
     if (gif_.start(path.string(), frame_, clock_.now(), gif_every_setting(), error))

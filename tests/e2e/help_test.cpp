@@ -15,19 +15,23 @@ namespace {
 struct HelpCase {
     const char* program;
     const char* first_line;  // the first line of its usage text
+    bool window;             // it shows a window: its help lists the window's keys
 };
 
 const HelpCase PROGRAMS[] = {
-    {"modeshow", "usage : modeshow"},
-    {"fontshow", "usage : fontshow"},
-    {"hwshow", "usage : hwshow"},
-    {"tutordemo", "usage : tutordemo"},
-    {"bmbench", "usage : bmbench [pbm-filename]"},
-    {"flipshow", "usage : flipshow"},
-    {"pageconv", "PLANOR  Mode X graphics library for C++"},
-    {"bindall", "bindall    Make a MasterFile"},
-    {"tavi", "usage : tavi [/?]   or  tavi [/m xx] [filename]"},
+    {"modeshow", "usage : modeshow", true},
+    {"fontshow", "usage : fontshow", true},
+    {"hwshow", "usage : hwshow", false},
+    {"tutordemo", "usage : tutordemo", true},
+    {"bmbench", "usage : bmbench [pbm-filename]", true},
+    {"flipshow", "usage : flipshow", true},
+    {"pageconv", "PLANOR  Mode X graphics library for C++", false},
+    {"bindall", "bindall    Make a MasterFile", false},
+    {"tavi", "usage : tavi [/?]   or  tavi [/m xx] [filename]", true},
+    {"blixor97", "usage : blixor97", true},
 };
+
+const char* const WINDOW_KEYS = "F12 screenshot, F11 starts and stops\na GIF recording";
 
 class Help : public ::testing::Test {
 protected:
@@ -77,6 +81,15 @@ TEST_F(Help, everyProgramAnswersBothSpellingsWithUsageWithoutStartingTheMachine)
             else EXPECT_NE(r.out.find(program), std::string::npos) << r.out;
             EXPECT_FALSE(fs::exists(dir_.path() / "sound.wav"));
         }
+    }
+}
+
+// The window's keys (the screenshot and GIF recording among them) are in
+// the help of every program that shows a window, and only there.
+TEST_F(Help, programsThatShowAWindowListItsKeys) {
+    for (const HelpCase& c : PROGRAMS) {
+        const e2e::Outcome r = e2e::run(c.program, dir_.path(), {"--help"}, env());
+        EXPECT_EQ(r.out.find(WINDOW_KEYS) != std::string::npos, c.window) << c.program << ":\n" << r.out;
     }
 }
 

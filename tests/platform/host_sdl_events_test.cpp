@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "gif_playback.h"
 #include "platform/host/host_sdl.h"
 
 using namespace pc;
@@ -192,6 +193,35 @@ TEST_F(HostSdlEvents, ScreenshotKeySavesTheRawFrameAndIsNotAKey) {
         EXPECT_EQ((h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19], 640);
         EXPECT_EQ((h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23], 400);
     }
+    std::filesystem::remove_all(dir);
+}
+
+// F11 starts a recording named like the screenshots and F11 again ends it;
+// the frames shown between are its images, and neither press is a key.
+TEST_F(HostSdlEvents, RecordingKeyRecordsTheFramesShownAndIsNotAKey) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "planor_gifs_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
+    setenv("PLANOR_SHOTS", dir.c_str(), 1);
+    std::fclose(std::fopen((dir / "eventtest-000.gif").c_str(), "w"));  // taken: the next number is used
+    key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+    key(SDL_KEYUP, SDL_SCANCODE_F11);
+    auto events = collect();
+    present_frame(640, 400, 1, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+    events = collect();
+    EXPECT_TRUE(of_type(events, HostEvent::Type::Key).empty());
+    unsetenv("PLANOR_SHOTS");
+    const testgif::Played gif = testgif::play_gif((dir / "eventtest-001.gif").string());
+    ASSERT_EQ(gif.rgb.size(), 2u);
+    EXPECT_EQ(gif.width, 640);
+    EXPECT_EQ(gif.height, 400);
+    EXPECT_EQ(gif.rgb[0], std::vector<uint8_t>(640 * 400 * 3, 0));
+    EXPECT_EQ(gif.rgb[1], std::vector<uint8_t>(640 * 400 * 3, 200));
+    // The second picture stood 100 ms of real time (the machine's clock may
+    // trail real time by up to 20 ms).
+    EXPECT_GE(gif.delays_cs[1], 8);
     std::filesystem::remove_all(dir);
 }
 

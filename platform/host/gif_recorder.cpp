@@ -180,11 +180,18 @@ void GifRecorder::record(const uint8_t* index, const uint8_t* rgb, int64_t at_ns
     img.h = bottom - top + 1;
     img.at_ns = at_ns;
     img.index.resize(size_t(img.w) * size_t(img.h));
+    // The colour of each index the image uses, from its first pixel (every
+    // pixel of an index has the same colour in one frame).
+    bool seen[COLOURS] = {};
     for (int y = 0; y < img.h; ++y) {
         const size_t from = size_t(top + y) * size_t(width_) + size_t(left);
         std::memcpy(&img.index[size_t(y) * img.w], index + from, size_t(img.w));
-        for (int x = 0; x < img.w; ++x)
-            std::memcpy(&palette_.rgb[index[from + x] * 3], rgb + (from + x) * RGB_BYTES, RGB_BYTES);
+        for (int x = 0; x < img.w; ++x) {
+            const uint8_t i = index[from + x];
+            if (seen[i]) continue;
+            seen[i] = true;
+            std::memcpy(&palette_.rgb[i * 3], rgb + (from + x) * RGB_BYTES, RGB_BYTES);
+        }
     }
     img.local = !(palette_ == global_);
     if (img.local) img.palette = palette_;

@@ -540,8 +540,6 @@ bool SdlHost::set_mouse_captured(bool on) {
     return true;
 }
 
-// The raw frame as PNG in PLANOR_SHOTS (or the current folder), named after
-// the program with the first number not taken yet.
 // A file in PLANOR_SHOTS (or the current folder) named after the program
 // with the first number not taken yet: modeshow-000.png, modeshow-001.gif.
 std::filesystem::path SdlHost::free_name(const char* ext, int& number) const {
@@ -557,6 +555,7 @@ std::filesystem::path SdlHost::free_name(const char* ext, int& number) const {
     return path;
 }
 
+// The raw frame as PNG, named as free_name() says.
 void SdlHost::save_screenshot() {
     if (frame_.width <= 0) return;
     const std::filesystem::path path = free_name("png", shot_number_);

@@ -15,7 +15,7 @@ namespace {
 struct HelpCase {
     const char* program;
     const char* first_line;  // the first line of its usage text
-    bool window;             // it shows a window: its help lists the window's keys
+    bool window;             // used in the window: its help lists the window's keys
 };
 
 const HelpCase PROGRAMS[] = {
@@ -85,7 +85,8 @@ TEST_F(Help, everyProgramAnswersBothSpellingsWithUsageWithoutStartingTheMachine)
 }
 
 // The window's keys (the screenshot and GIF recording among them) are in
-// the help of every program that shows a window, and only there.
+// the help of the programs that are used in the window, and only there
+// (pageconv's help is its own usage screen, the one its "?" shows).
 TEST_F(Help, programsThatShowAWindowListItsKeys) {
     for (const HelpCase& c : PROGRAMS) {
         const e2e::Outcome r = e2e::run(c.program, dir_.path(), {"--help"}, env());

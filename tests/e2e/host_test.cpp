@@ -282,11 +282,15 @@ testpng::Picture check_recording(const fs::path& shots) {
     EXPECT_EQ(gif.width, 360);
     EXPECT_EQ(gif.height, 480);
     EXPECT_GE(gif.rgb.size(), 3u);  // the start and the two moves at least
-    if (!gif.rgb.empty()) EXPECT_TRUE(gif.rgb.back() == shot.rgb);
+    if (!gif.rgb.empty()) {
+        EXPECT_TRUE(gif.rgb.back() == shot.rgb);
+    }
     const auto listed = e2e::lines(e2e::command_output("identify " + e2e::quote((shots / "clip.gif").string())));
     EXPECT_EQ(listed.size(), gif.rgb.size());
     for (const std::string& l : listed) EXPECT_NE(l.find(" GIF "), std::string::npos) << l;
-    if (!listed.empty()) EXPECT_NE(listed[0].find(" GIF 360x480 360x480+0+0 "), std::string::npos) << listed[0];
+    if (!listed.empty()) {
+        EXPECT_NE(listed[0].find(" GIF 360x480 360x480+0+0 "), std::string::npos) << listed[0];
+    }
     EXPECT_FALSE(fs::exists(shots / "clip.gif.part"));
     return shot;
 }

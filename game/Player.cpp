@@ -11,6 +11,7 @@
 #include "Waves.h"
 #include "X_Bitmap.h"
 #include "X_KeyState.h"
+#include "X_Keys.h"
 #include "X_Palette.h"
 #include "X_Text.h"
 #include "platform/cpu.h"
@@ -57,6 +58,15 @@ int16_t mouse_call(uint16_t fn, uint16_t cx = 0, uint16_t dx = 0, pc::Regs* out 
 }
 
 Integer half_width() { return Integer(PlyWidth / 2); }
+
+// The end of a refill or a bonus count: the handler drops keys typed
+// meanwhile one per keyboard interrupt, but a key typed while the ship faded
+// out (before the refill began) and a character that came without an
+// interrupt would still be waiting and act as commands. None of them may.
+void drop_typed_keys() {
+    FlushKeys();
+    KeyDiscard = false;
+}
 
 void draw_shot() {
     Line(Word(PlyShot.X), Word(PlyShot.Y), Word(PlyShot.X), Word(PlyShot.Y + SHOT_LENGTH), PLAYER_SHOT_COLOUR);
@@ -150,7 +160,7 @@ void LevelStart() {
         WaitRetrace();
     }
     SpeakerOff();
-    KeyDiscard = false;
+    drop_typed_keys();
 }
 
 void LevelBonus() {
@@ -167,7 +177,7 @@ void LevelBonus() {
         WaitRetrace();
     }
     SpeakerOff();
-    KeyDiscard = false;
+    drop_typed_keys();
 }
 
 void PlayerDeath() {
@@ -177,6 +187,10 @@ void PlayerDeath() {
     x_clear_vram();
     SetPalette(GamePalette.data(), PAL_ENTRIES, 0, false);
     SpeakerOff();
+    // The screen is wiped: a pause or a hold asked for in this frame would
+    // wait over a page without its message, so it goes the way of the keys
+    // typed during the refill.
+    PauseState = PAUSE_NONE;
     if (PlyLives > 0) --PlyLives;
     WaveReset(Byte(Level % WAVE_TYPES));
     if (PlyLives > 0) LevelStart();

@@ -331,12 +331,15 @@ constexpr int WARP_SHOTS = 15, WARP_SHOT_EVERY = 60;
 TEST_F(Blixor97, LevelWarpBringsTheTenWaveTypesInTurnEachWithItsOwnSprites) {
     install();
     std::string script = std::string(TITLE_TO_GAME) + "wait 160\nkey F10\nwait 70\nkey l\nwait 70\n";
-    // A J that falls into a refill is dropped and the levels come later
-    // than planned, so one more round of shots follows the last J.
+    // A J that falls into a death (the fade and the refill) is dropped, so
+    // each warp gets a second J 250 retraces later: after a death that one
+    // acts, after a warp it falls into the bonus count and the refill (at
+    // least 327 retraces) and is dropped too. The levels may still come
+    // later than planned, so one more round of shots follows the last J.
     const int warps = int(LEVEL_TYPES.size()) - 1, shots = (warps + 2) * WARP_SHOTS;
     for (int i = 0; i < shots; ++i) {
         script += "wait " + std::to_string(WARP_SHOT_EVERY) + "\nshot warp" + std::to_string(i) + ".png\n";
-        if (i % WARP_SHOTS == WARP_SHOTS - 1 && i / WARP_SHOTS < warps) script += "key j\n";
+        if (i % WARP_SHOTS == WARP_SHOTS - 1 && i / WARP_SHOTS < warps) script += "key j\nwait 250\nkey j\n";
     }
     // Esc is dropped during a bonus count or a refill, so it comes four
     // times: the game ends, the table closes, the title ends the program

@@ -202,6 +202,27 @@ TEST_F(Shell, PauseIsLeftByPOrByCursorDownAndOtherKeysAreSwallowed) {
     EXPECT_FALSE(KeysPressed());
 }
 
+// P or S read in the frame in which the ship is hit: the death wipes the
+// screen and refills the bar, so the next frame must not pause or hold over
+// a page without its message.
+TEST_F(Shell, APauseOrHoldAskedForInTheFrameOfAHitNeverStaysUpWithoutItsMessage) {
+    InFolder in(art_dir());
+    start_game();
+    ASSERT_TRUE(WaveInit(WAVE_SAUCER));
+    Level = 1;
+    for (uint8_t key : {uint8_t('p'), uint8_t('s')}) {
+        queue(key);
+        PlyHit = true;
+        GameFrame();
+        ASSERT_FALSE(KeysPressed());
+        EXPECT_TRUE(PauseState == PAUSE_NONE || message_shown())
+            << key << ": the next frame would wait over a page without the message";
+        const int64_t before = pc::vga_retrace_count();
+        GameFrame();  // returns without waiting for a key
+        EXPECT_LE(pc::vga_retrace_count() - before, 2) << key << ": no hold either";
+    }
+}
+
 TEST_F(Shell, EscLeavingTheHelpScreenAlsoEndsTheGame) {
     InFolder in(art_dir());
     GamePalette.fill(0);
@@ -265,8 +286,22 @@ TEST_F(Shell, EscDuringPlayEndsTheGameWithNoBonus) {
 TEST_F(Shell, LevelWarpGivesTheBonusForTheRemainingEnergy) {
     InFolder in(art_dir());
     start_game();
-    queue(EXT, SCAN_F10);
-    queue('j', 0x24);
+    // F10 and J typed just after the refill (131 retraces, 1.87 s), before
+    // the bar loses its first unit.
+    constexpr int64_t MS = 1'000'000;
+    const struct {
+        uint8_t scan, ch;
+        int64_t at_ms;
+    } keys[] = {{SCAN_F10, 0, 2000}, {0x24, 'j', 2100}};
+    for (const auto& k : keys)
+        for (bool down : {true, false}) {
+            pc::HostEvent ev;
+            ev.type = pc::HostEvent::Type::Key;
+            ev.scancode = k.scan;
+            ev.ch = k.ch;
+            ev.pressed = down;
+            host_->push_event(ev, pc::now_ns() + (k.at_ms + (down ? 0 : 50)) * MS);
+        }
     ASSERT_TRUE(PlayLevel());
     EXPECT_EQ(Level, 1);
     EXPECT_EQ(PlyLives, START_LIVES);

@@ -2,6 +2,7 @@
 // status bar's life marks, the level bonus and the loss of a life.
 #include "game_fixture.h"
 
+#include "X_Keys.h"
 #include "platform/devices/timer.h"
 #include "platform/vga/vga_timing.h"
 
@@ -195,6 +196,41 @@ TEST_F(PlayerTest, KeysTypedDuringTheRefillAreDroppedAndDoNotActAfterwards) {
     // Afterwards keys queue again.
     tap(0x1F, 's');
     EXPECT_EQ(pc::key_queue_count(), 1);
+}
+
+// A key typed while the ship fades out (before the refill starts) and a
+// character that arrives without a keyboard interrupt (a paste, an input
+// method) during the refill: neither is left waiting when play goes on.
+TEST_F(PlayerTest, KeysTypedDuringTheFadeOrWithoutAnInterruptDoNotOutliveTheRefill) {
+    InFolder in(art_dir());
+    ASSERT_TRUE(WaveInit(WAVE_SAUCER));
+    InstallKeyHandler();
+    constexpr int64_t MS = 1'000'000;
+    const struct {
+        const char* what;
+        pc::HostEvent::Type type;
+        int64_t at_ms;  // after the hit; the fade lasts about 0.9 s, the refill 1.9 s more
+    } cases[] = {{"P during the fade", pc::HostEvent::Type::Key, 100},
+                 {"P as text during the refill", pc::HostEvent::Type::Text, 1800}};
+    for (const auto& c : cases) {
+        PlyLives = 3;
+        PlyHit = true;
+        const int64_t t0 = pc::now_ns();
+        for (bool down : {true, false}) {
+            pc::HostEvent ev;
+            ev.type = c.type;
+            ev.scancode = 0x19;
+            ev.ch = 'p';
+            ev.pressed = down;
+            host_->push_event(ev, t0 + (c.at_ms + (down ? 0 : 50)) * MS);
+            if (c.type == pc::HostEvent::Type::Text) break;
+        }
+        PlayerDeath();
+        EXPECT_GT(pc::now_ns() - t0, (c.at_ms + 50) * MS) << c.what << ": the key came in time";
+        EXPECT_EQ(pc::key_queue_count(), 0) << c.what;
+        EXPECT_FALSE(KeyDiscard);
+        while (KeysPressed()) GetKey();
+    }
 }
 
 TEST_F(PlayerTest, DeathWithLivesLeftRefillsTheBarAndWithTheLastLifeDoesNot) {

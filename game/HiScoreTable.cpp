@@ -22,16 +22,26 @@ int32_t Score(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-// The first free name for the copy of a damaged table.
-std::string FreeCopyName() {
+// Whether anything (a file or a folder) has this name in the current folder.
+bool NameTaken(const std::string& name) {
+    std::string host;
+    return pc::dos_host_path(name, true, host) == pc::DosError::ok;
+}
+
+// Moves the damaged table aside under the first free name that takes it
+// (HISCORES.BAD, HISCORES.B01, ...) and answers that name. A name in use is
+// skipped, never replaced; when none takes it the table stays where it is
+// and this is an I/O error report naming it.
+std::string KeepAside() {
+    pc::DosError last = pc::DosError::access_denied;
     for (int i = 0; i <= DAMAGED_COPIES; ++i) {
         const std::string ext = i == 0 ? "BAD" : (i < 10 ? "B0" : "B") + std::to_string(i);
         const std::string name = std::string(DAMAGED_BASE) + "." + ext;
-        pc::File probe;
-        if (pc::file_open_read(probe, name) != pc::DosError::ok) return name;
-        pc::file_close(probe);
+        if (NameTaken(name)) continue;
+        last = pc::dos_rename(HISCORE_FILE, name);
+        if (last == pc::DosError::ok) return name;
     }
-    return std::string(DAMAGED_BASE) + ".B99";  // all taken: the last is replaced
+    throw pc::IoError(HISCORE_FILE, std::string("damaged, and it cannot be kept aside: ") + pc::dos_error_text(last));
 }
 
 }  // namespace
@@ -86,13 +96,16 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
     t = HiScoreTable{};
     HiScoreRead r;
     pc::File f;
-    if (pc::file_open_read(f, HISCORE_FILE) != pc::DosError::ok) return r;
+    const pc::DosError opened = pc::file_open_read(f, HISCORE_FILE);
+    if (opened == pc::DosError::file_not_found) return r;
+    // A table that is there but cannot be read (no read permission, not a
+    // file) is not missing: writing a new one would lose it.
+    if (opened != pc::DosError::ok) throw pc::IoError(HISCORE_FILE, pc::dos_error_text(opened));
     if (pc::file_size(f) < HISCORE_FILE_BYTES) {
         // Keep the file as it is under a free name, then go on without it.
         pc::file_close(f);
         r.result = HiScoreRead::Result::damaged;
-        r.kept_as = FreeCopyName();
-        if (pc::dos_rename(HISCORE_FILE, r.kept_as) != pc::DosError::ok) r.kept_as.clear();
+        r.kept_as = KeepAside();
         return r;
     }
     std::array<uint8_t, HISCORE_FILE_BYTES> bytes{};

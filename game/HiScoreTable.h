@@ -5,7 +5,10 @@
 //   score (32 bits signed, little-endian).
 // A missing file is the empty table (10 empty names with score 0). A file
 // shorter than 130 bytes is damaged: it is moved aside under a free name
-// (HISCORES.BAD, HISCORES.B01, ...) and the table starts empty. The table is
+// (HISCORES.BAD, HISCORES.B01, ...; a name in use by a file or a folder is
+// skipped) and the table starts empty. A table that is there but cannot be
+// read, or a damaged one that no free name takes, is an I/O error report
+// and stays as it is. The table is
 // written through the run-time layer, which replaces a file whole or not at
 // all, so a failed write never leaves a damaged table.
 #pragma once
@@ -46,7 +49,8 @@ struct HiScoreRead {
     std::string kept_as;  // damaged: the name the file was kept under
 };
 // Reads HISCORES.DAT from the current folder into t (the empty table unless
-// it was read whole).
+// it was read whole); throws the I/O error report for a table that cannot be
+// read or kept aside.
 HiScoreRead ReadHiScores(HiScoreTable& t);
 // Writes t to HISCORES.DAT; a failure is an I/O error report and leaves the
 // old file as it was.

@@ -111,8 +111,7 @@ void HighScores() {
     const HiScoreRead read = ReadHiScores(table);
     std::string notice;
     if (read.result == HiScoreRead::Result::damaged)
-        notice = read.kept_as.empty() ? "HISCORES.DAT WAS DAMAGED: STARTED AFRESH"
-                                      : "DAMAGED HISCORES.DAT KEPT AS " + read.kept_as;
+        notice = "DAMAGED HISCORES.DAT KEPT AS " + read.kept_as;
     const int p = HiScoreRank(table, PlyScore);
     if (Cheated)
         CheaterNotice();

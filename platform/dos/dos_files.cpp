@@ -272,7 +272,12 @@ DosError dos_create(const std::string& name, DosHandle& handle) {
     std::optional<mode_t> old_mode;
     if (DosError e = replacement_target(host, r.final_path, old_mode); e != DosError::ok) return e;
     const int fd = create_temp(r.final_path, r);
-    if (fd < 0) return from_errno(errno);
+    if (fd < 0) {
+        // No room for even an empty file (a full disk or quota) is a write
+        // fault with its reason, not the access refusal DOS would give.
+        g_write_errno = errno;
+        return errno == ENOSPC || errno == EDQUOT ? DosError::write_fault : from_errno(errno);
+    }
     // The new file keeps the old one's permissions, as writing over it would.
     if (old_mode) (void)::fchmod(fd, *old_mode);
     const std::string temp = r.temp_path;
@@ -449,7 +454,10 @@ DosError file_create(File& f, const std::string& name) {
     return dos_create(name, f.handle);
 }
 
-void file_create_or_fail(File& f, const std::string& name) { check(f, file_create(f, name)); }
+void file_create_or_fail(File& f, const std::string& name) {
+    g_write_errno = 0;
+    check_write(f, file_create(f, name));
+}
 
 void block_read(File& f, void* buf, size_t count) {
     check_open(f);

@@ -47,7 +47,8 @@ enum class DosAccess { read, write, read_write };
 // Opens an existing file.
 DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle);
 // Creates a file, replacing an existing one when closed; read-write, empty.
-// An existing name that is not a writable regular file gives access_denied.
+// An existing name that is not a writable regular file gives access_denied;
+// no room for a new file (full disk, quota) gives write_fault.
 DosError dos_create(const std::string& name, DosHandle& handle);
 // Closes a handle; a created file replaces the old one now (write_fault, and
 // the old file kept, if anything failed).

@@ -9,6 +9,11 @@
 #include <iterator>
 #include <memory>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "GameState.h"
 #include "Planor.h"
 #include "X_Text.h"
@@ -227,6 +232,127 @@ TEST_F(HighScoresRun, ShortFileIsKeptAsideAndTheGameGoesOnWithAnEmptyTable) {
     HiScoreTable t;
     EXPECT_EQ(ReadHiScores(t).result, HiScoreRead::Result::read);
     EXPECT_EQ(t, want);
+}
+
+// A damaged table is kept under the first name that nothing uses: a folder
+// named like a copy is in the way as much as a file is.
+TEST_F(HighScoresRun, DamagedTableGoesPastAFolderNamedLikeACopy) {
+    const std::string damaged(50, 'x');
+    std::ofstream(HISCORE_FILE, std::ios::binary) << damaged;
+    fs::create_directory("HISCORES.BAD");
+    HiScoreTable t;
+    const HiScoreRead r = ReadHiScores(t);
+    EXPECT_EQ(r.result, HiScoreRead::Result::damaged);
+    EXPECT_EQ(r.kept_as, "HISCORES.B01");
+    EXPECT_EQ(bytes_of("HISCORES.B01"), damaged);
+    EXPECT_TRUE(fs::is_directory("HISCORES.BAD"));
+    EXPECT_FALSE(fs::exists(HISCORE_FILE));
+}
+
+// A table that is there but cannot be read, or a damaged one that cannot be
+// kept aside, stops the game with the I/O error report naming it, before
+// anything is written: the file stays as it was.
+TEST_F(HighScoresRun, TableThatCannotBeReadOrKeptAsideIsAnIoErrorAndStaysAsItWas) {
+    const auto table = EncodeHiScores(Descending());
+    const std::string whole(table.begin(), table.end()), damaged(50, 'x');
+    constexpr fs::perms READABLE =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        const char* what;
+        std::string bytes;
+        fs::perms table, folder;
+        const char* reason;
+    } cases[] = {
+        {"mode 0200", whole, fs::perms::owner_write, fs::perms::all, "access denied"},
+        {"damaged in a folder that cannot be written", damaged, READABLE,
+         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+             fs::perms::others_read | fs::perms::others_exec,
+         "cannot be kept aside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(HISCORE_FILE, std::ios::binary) << c.bytes;
+        fs::permissions(HISCORE_FILE, c.table);
+        fs::permissions(".", c.folder);
+        PlyScore = 5000;
+        type("NEW");
+        key(SCAN_ENTER);
+        key(SCAN_SPACE);
+        std::string error;
+        {
+            // Root reads and writes whatever the mode says: play as nobody.
+            const bool root = geteuid() == 0;
+            constexpr uid_t NOBODY = 65534;
+            if (root) ASSERT_EQ(seteuid(NOBODY), 0);
+            try {
+                HighScores();
+            } catch (const pc::IoError& e) {
+                error = e.file + ": " + e.reason;
+            }
+            if (root) ASSERT_EQ(seteuid(0), 0);
+        }
+        fs::permissions(".", fs::perms::owner_all);
+        fs::permissions(HISCORE_FILE, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_NE(error.find(HISCORE_FILE), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(bytes_of(HISCORE_FILE), c.bytes);
+        EXPECT_FALSE(fs::exists("HISCORES.BAD"));
+        no_temporary_left();
+    }
+}
+
+// What WriteHiScores reports in a fresh, full file system mounted on the
+// current folder (a child process with a mount namespace of its own, which
+// leaves the test's file systems alone): no free inode, or no free block.
+// Empty when no such file system can be made here.
+std::string write_on_full_disk(bool no_inodes) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        auto say = [&](const std::string& s) {
+            (void)!write(out[1], s.data(), s.size());
+            _exit(0);
+        };
+        const std::string here = fs::current_path().string();
+        if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", here.c_str(), "tmpfs", 0, "size=64k,nr_inodes=64") != 0 || chdir(here.c_str()) != 0)
+            _exit(0);
+        const auto old = EncodeHiScores(Descending());
+        std::ofstream(HISCORE_FILE, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), old.size());
+        if (no_inodes)
+            for (int i = 0; std::ofstream("F" + std::to_string(i)); ++i) {
+            }
+        else
+            std::ofstream("FILLER") << std::string(64 * 1024, 'x');
+        std::string reason = "no error";
+        try {
+            WriteHiScores(Table({{"X", 1}}));
+        } catch (const pc::IoError& e) {
+            reason = e.reason;
+        }
+        std::ifstream in(HISCORE_FILE, std::ios::binary);
+        const std::string now{std::istreambuf_iterator<char>(in), {}};
+        say(reason + (now == std::string(old.begin(), old.end()) ? " | kept" : " | changed"));
+    }
+    close(out[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    return got;
+}
+
+TEST_F(HighScoresRun, TableOnAFullDiskNamesTheRealCauseAndStaysAsItWas) {
+    for (const bool no_inodes : {true, false}) {
+        const std::string got = write_on_full_disk(no_inodes);
+        if (got.empty()) GTEST_SKIP() << "no file system of our own can be mounted here";
+        EXPECT_NE(got.find("No space left on device"), std::string::npos) << no_inodes << ": " << got;
+        EXPECT_NE(got.find("| kept"), std::string::npos) << no_inodes << ": " << got;
+    }
 }
 
 TEST_F(HighScoresRun, TableThatCannotBeWrittenIsAnIoErrorNamingIt) {

@@ -125,6 +125,23 @@ TEST_F(Shell, OptionKeysToggleShowTheMessageOfTheNewValueAndHoldIt) {
         }
 }
 
+// From next to each end, two presses outwards: the first reaches the end,
+// the second stays there.
+TEST_F(Shell, MouseSpeedReachesBothEndsAndStopsThere) {
+    const struct {
+        Integer from;
+        uint8_t key;
+        Integer first, second;
+    } cases[] = {{29, '+', 30, 30}, {2, '-', 1, 1}};
+    for (const auto& c : cases) {
+        MouseSpeed = c.from;
+        GameCommand(c.key, 0);
+        EXPECT_EQ(MouseSpeed, c.first) << c.from << c.key;
+        GameCommand(c.key, 0);
+        EXPECT_EQ(MouseSpeed, c.second) << c.from << c.key << c.key;
+    }
+}
+
 TEST_F(Shell, MouseSpeedStaysWithin1And30) {
     MouseSpeed = 30;
     GameCommand('+', 0);

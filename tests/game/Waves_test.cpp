@@ -52,7 +52,7 @@ TEST_F(Waves, EnemyAcrossTheRightEdgeIsDrawnTwiceAndHitOnlyWithinItsWrappedPart)
         PlyShot = {true, s.shot_x, 40};
         const bool alive = EnemyHit(310, 30);
         EXPECT_EQ(alive, !s.hit) << "shot at x " << s.shot_x;
-        EXPECT_EQ(PlyScore, s.hit ? EnemyPoints() : 0) << "shot at x " << s.shot_x;
+        EXPECT_EQ(PlyScore, s.hit ? 12 : 0) << "shot at x " << s.shot_x;  // level 1
         EXPECT_EQ(PlyShot.Active, !s.hit);
     }
     // Both copies are on the page: columns 310..319 and 0..13.
@@ -62,6 +62,23 @@ TEST_F(Waves, EnemyAcrossTheRightEdgeIsDrawnTwiceAndHitOnlyWithinItsWrappedPart)
     EXPECT_EQ(page_pixel(13, 45), ENEMY_COLOUR);
     EXPECT_EQ(page_pixel(14, 30), 0);
     EXPECT_EQ(page_pixel(309, 30), 0);
+}
+
+TEST_F(Waves, AnEnemyShotDownScoresTwiceTheLevelPlusTen) {
+    give_enemies(24, 16);
+    give_ship(100);
+    const struct {
+        Byte level;
+        LongInt points;
+    } cases[] = {{0, 10}, {1, 12}, {10, 30}, {29, 68}};
+    for (const auto& c : cases) {
+        Level = c.level;
+        NumEnemy = 1;
+        PlyScore = 1000;
+        PlyShot = {true, 40, 40};
+        EXPECT_FALSE(EnemyHit(30, 30));
+        EXPECT_EQ(PlyScore, 1000 + c.points) << "level " << int(c.level);
+    }
 }
 
 TEST_F(Waves, ShipTestIsAnInclusiveOverlapAndAlsoSeesTheWrappedCopy) {
@@ -99,7 +116,7 @@ TEST_F(Waves, EnemyOnTheShipsNoseFallsToTheParkedShotAndTheShipCountedOnceScored
     NumEnemy = 9;
     EXPECT_FALSE(EnemyHit(100, Integer(PlyYCoord - 10)));
     EXPECT_EQ(NumEnemy, 8);
-    EXPECT_EQ(PlyScore, 2 * EnemyPoints());
+    EXPECT_EQ(PlyScore, 2 * 18);  // level 4
     EXPECT_TRUE(PlyHit);
 }
 
@@ -162,7 +179,7 @@ TEST_F(Waves, OneShotThroughADoubledDonutPlaceKillsBothEnemies) {
     PlyShot = {true, 10, 20};
     WaveMove(WAVE_DONUT);
     EXPECT_EQ(NumEnemy, 46);
-    EXPECT_EQ(PlyScore, 2 * EnemyPoints());
+    EXPECT_EQ(PlyScore, 2 * 16);  // level 3
     EXPECT_EQ(EnmAlive[0], 0);
     EXPECT_EQ(EnmAlive[30], 0);
     EXPECT_EQ(EnmAlive[1], 1);

@@ -240,6 +240,34 @@ TEST_F(Shell, APauseOrHoldAskedForInTheFrameOfAHitNeverStaysUpWithoutItsMessage)
     }
 }
 
+// Between the keyboard handler and the frame nothing is lost during play:
+// keys typed in a burst, faster than the frames read them, each act once in
+// a frame of their own.
+TEST_F(Shell, KeysTypedInABurstDuringPlayEachActOnce) {
+    InFolder in(art_dir());
+    start_game();
+    ASSERT_TRUE(WaveInit(WAVE_SAUCER));
+    Level = 1;
+    InstallKeyHandler();
+    const struct {
+        uint8_t scan, ch;
+    } burst[] = {{0x1F, 's'}, {0x14, 't'}, {0x30, 'b'}, {0x25, 'k'}, {SCAN_F10, 0}, {0x26, 'l'}};
+    for (const auto& k : burst) tap(k.scan, k.ch);
+    ASSERT_EQ(pc::key_queue_count(), 6);
+    PlyLives = 2;
+    for (int frame = 0; frame < 6; ++frame) {
+        GameFrame();
+        PauseState = PAUSE_NONE;  // no holds: the test needs only the commands
+    }
+    EXPECT_FALSE(SoundOn);
+    EXPECT_TRUE(TurboOn);
+    EXPECT_TRUE(StarsOn);
+    EXPECT_TRUE(UseKeyboard);
+    EXPECT_TRUE(CheatMode);
+    EXPECT_EQ(PlyLives, 10);
+    EXPECT_FALSE(KeysPressed());
+}
+
 TEST_F(Shell, EscLeavingTheHelpScreenAlsoEndsTheGame) {
     InFolder in(art_dir());
     GamePalette.fill(0);

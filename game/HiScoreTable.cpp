@@ -97,7 +97,8 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
     HiScoreRead r;
     pc::File f;
     const pc::DosError opened = pc::file_open_read(f, HISCORE_FILE);
-    if (opened == pc::DosError::file_not_found) return r;
+    // No file, or no folder for it yet: no table.
+    if (opened == pc::DosError::file_not_found || opened == pc::DosError::path_not_found) return r;
     // A table that is there but cannot be read (no read permission, not a
     // file) is not missing: writing a new one would lose it.
     if (opened != pc::DosError::ok) throw pc::IoError(HISCORE_FILE, pc::dos_error_text(opened));

@@ -316,7 +316,19 @@ std::string write_on_full_disk(bool no_inodes) {
             _exit(0);
         };
         const std::string here = fs::current_path().string();
-        if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        // Without root: a user namespace of our own, in which we are root.
+        auto map_ids = [&] {
+            if (uid == 0) return true;
+            auto put = [](const char* file, const std::string& text) {
+                std::ofstream f(file);
+                return bool(f << text) && bool(f.flush());
+            };
+            return put("/proc/self/setgroups", "deny") && put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+                   put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        };
+        if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0 || !map_ids() ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("none", here.c_str(), "tmpfs", 0, "size=64k,nr_inodes=64") != 0 || chdir(here.c_str()) != 0)
             _exit(0);

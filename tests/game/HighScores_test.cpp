@@ -283,13 +283,17 @@ TEST_F(HighScoresRun, TableThatCannotBeReadOrKeptAsideIsAnIoErrorAndStaysAsItWas
             // Root reads and writes whatever the mode says: play as nobody.
             const bool root = geteuid() == 0;
             constexpr uid_t NOBODY = 65534;
-            if (root) ASSERT_EQ(seteuid(NOBODY), 0);
+            if (root) {
+                ASSERT_EQ(seteuid(NOBODY), 0);
+            }
             try {
                 HighScores();
             } catch (const pc::IoError& e) {
                 error = e.file + ": " + e.reason;
             }
-            if (root) ASSERT_EQ(seteuid(0), 0);
+            if (root) {
+                ASSERT_EQ(seteuid(0), 0);
+            }
         }
         fs::permissions(".", fs::perms::owner_all);
         fs::permissions(HISCORE_FILE, fs::perms::owner_read | fs::perms::owner_write);

@@ -234,6 +234,24 @@ TEST_F(Blixor97, WholeGamePlayedByAScript) {
     EXPECT_EQ(count_rgb(over, rgb[BAR_BLUE], 0, 174, 320, 175), 0);
 }
 
+// P typed while LETSGO.RAW speaks, before the refill, does not pause the
+// game afterwards. A pause would wait for a P that never comes, and the
+// script could not end the game.
+TEST_F(Blixor97, PTypedBeforeTheRefillDoesNotPauseAfterwards) {
+    install();
+    const e2e::Outcome r = play("wait 420\nkey Enter\nwait 84\nkey p\nwait 300\n"
+                                "shot a.png\nwait 10\nshot b.png\nkey Esc\n" +
+                                std::string(SCORES_TO_EXIT));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const e2e::Picture a = shot("a.png"), b = shot("b.png");
+    ASSERT_TRUE(a.loaded() && b.loaded());
+    EXPECT_GE(find_enemies(a, "SAUCER").size(), 24u) << "in play";
+    int moved = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) moved += a.at(x, y) != b.at(x, y);
+    EXPECT_GT(moved, 100) << "the wave and the stars go on moving";
+}
+
 TEST_F(Blixor97, TheMouseSteersTheShipAndItsButtonFires) {
     install();
     // The driver counts two units a pixel in this mode: pixel 50 is unit 100.

@@ -239,7 +239,7 @@ TEST_F(Blixor97, WholeGamePlayedByAScript) {
 // script could not end the game.
 TEST_F(Blixor97, PTypedBeforeTheRefillDoesNotPauseAfterwards) {
     install();
-    const e2e::Outcome r = play("wait 420\nkey Enter\nwait 84\nkey p\nwait 300\n"
+    const e2e::Outcome r = play("wait 420\nkey Enter\nwait 84\nkey p\nwait 220\n"
                                 "shot a.png\nwait 10\nshot b.png\nkey Esc\n" +
                                 std::string(SCORES_TO_EXIT));
     ASSERT_EQ(r.exit_code, 0) << r.err;

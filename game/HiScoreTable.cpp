@@ -1,5 +1,7 @@
 // The file is read and written with the run-time layer's files in the
-// current folder (never through the master file); the layer's create writes
+// folder pc::user_file() names (never through the master file): the current
+// folder beside the data, or the user's data folder when the game runs from
+// an installed tree. The damaged copies go beside it. The layer's create writes
 // a temporary and puts it in the old file's place only when it was closed
 // complete.
 #include "HiScoreTable.h"
@@ -28,7 +30,7 @@ std::string FreeCopyName() {
         const std::string ext = i == 0 ? "BAD" : (i < 10 ? "B0" : "B") + std::to_string(i);
         const std::string name = std::string(DAMAGED_BASE) + "." + ext;
         pc::File probe;
-        if (pc::file_open_read(probe, name) != pc::DosError::ok) return name;
+        if (pc::file_open_read(probe, pc::user_file(name)) != pc::DosError::ok) return name;
         pc::file_close(probe);
     }
     return std::string(DAMAGED_BASE) + ".B99";  // all taken: the last is replaced
@@ -86,13 +88,14 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
     t = HiScoreTable{};
     HiScoreRead r;
     pc::File f;
-    if (pc::file_open_read(f, HISCORE_FILE) != pc::DosError::ok) return r;
+    const std::string file = pc::user_file(HISCORE_FILE);
+    if (pc::file_open_read(f, file) != pc::DosError::ok) return r;
     if (pc::file_size(f) < HISCORE_FILE_BYTES) {
         // Keep the file as it is under a free name, then go on without it.
         pc::file_close(f);
         r.result = HiScoreRead::Result::damaged;
         r.kept_as = FreeCopyName();
-        if (pc::dos_rename(HISCORE_FILE, r.kept_as) != pc::DosError::ok) r.kept_as.clear();
+        if (pc::dos_rename(file, pc::user_file(r.kept_as)) != pc::DosError::ok) r.kept_as.clear();
         return r;
     }
     std::array<uint8_t, HISCORE_FILE_BYTES> bytes{};
@@ -111,7 +114,7 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
 void WriteHiScores(const HiScoreTable& t) {
     const std::array<uint8_t, HISCORE_FILE_BYTES> bytes = EncodeHiScores(t);
     pc::File f;
-    pc::file_create_or_fail(f, HISCORE_FILE);  // replaces the old file only when closed complete
+    pc::file_create_or_fail(f, pc::user_file(HISCORE_FILE));  // replaces the old file only when closed complete
     pc::block_write(f, bytes.data(), bytes.size());
     pc::file_close(f);
 }

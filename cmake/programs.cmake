@@ -63,6 +63,9 @@ function(planor_install_programs)
     if(name IN_LIST with_data)
       set(data ON)
     endif()
+    if(CMAKE_CROSSCOMPILING)
+      continue()  # the page is the program's own output: it must run here
+    endif()
     set(page ${PROJECT_BINARY_DIR}/man/${name}.${section})
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DNAME=${name} -DSECTION=${section}
@@ -90,6 +93,7 @@ function(planor_package)
   set(CPACK_PACKAGE_CONTACT "planor developers <planor@example.org>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Mode X graphics on an emulated PC: an editor, a game and demos")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)  # the programs without their debugging information
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL programs dev)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

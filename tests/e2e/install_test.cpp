@@ -140,6 +140,13 @@ TEST_F(Installed, DemosFindTheirDataInTheTreeFromAnEmptyFolder) {
     EXPECT_TRUE(fs::is_empty(play()));
 }
 
+TEST_F(Installed, DataMissingFromTheFolderAndTheTreeGetsTheMessageItAlwaysGot) {
+    fs::remove(prefix() / "share/planor/blixor97/PALETTE.SCR");
+    const e2e::Outcome r = user_.run(prefix() / "games/blixor97", play(), "key Esc\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("Error: PALETTE.SCR palette file not found."), std::string::npos) << r.out;
+}
+
 TEST_F(Installed, EveryProgramHasAManualPageThatRendersWithoutWarningsAndCarriesItsHelpText) {
     const fs::path log = root() / "man.log";
     for (const auto& [section, names] : {std::pair{1, PROGRAMS_1}, std::pair{6, PROGRAMS_6}})

@@ -45,8 +45,8 @@ struct HiScoreRead {
     enum class Result { read, missing, damaged } result = Result::missing;
     std::string kept_as;  // damaged: the name the file was kept under
 };
-// Reads HISCORES.DAT (from the folder pc::user_file() names) into t (the empty table unless
-// it was read whole).
+// Reads HISCORES.DAT, in the folder pc::user_file() names, into t (the
+// empty table unless it was read whole).
 HiScoreRead ReadHiScores(HiScoreTable& t);
 // Writes t to HISCORES.DAT; a failure is an I/O error report and leaves the
 // old file as it was.

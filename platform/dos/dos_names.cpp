@@ -6,8 +6,6 @@
 // no control character and no separator, so it is a valid host path.
 #include "platform/dos/dos_names.h"
 
-#include "platform/dos/install_tree.h"
-
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -16,6 +14,8 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+
+#include "platform/dos/install_tree.h"
 
 namespace pc {
 

@@ -192,7 +192,11 @@ TEST_F(Installed, DesktopEntriesAreValidAndTheirIconsLieInTheThemeAtEverySize) {
             const e2e::Picture icon =
                 e2e::read_png(prefix() / ("share/icons/hicolor/" + n + "x" + n + "/apps") / (std::string(e.name) + ".png"));
             EXPECT_EQ(icon.width, size) << e.name;
-            EXPECT_EQ(icon.height, size) << e.name;
+            ASSERT_EQ(icon.height, size) << e.name;
+            int drawn = 0;  // read over black: the picture's pixels are the others
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) drawn += icon.at(x, y) != 0;
+            EXPECT_GT(drawn, size * size / 8) << e.name << " " << size;
         }
     }
 }

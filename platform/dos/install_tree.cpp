@@ -100,7 +100,8 @@ void set_data_folder(const std::string& dos_folder) { cached_data_folder() = dos
 std::string user_file(const std::string& name) {
     if (data_folder().empty() && ::access(".", W_OK) == 0) return name;
     const std::string base = xdg_data_home();
-    if (base.empty()) throw IoError(name, "no folder for it: neither XDG_DATA_HOME nor HOME is set");
+    if (base.empty())
+        throw IoError(name, "no folder for it: neither XDG_DATA_HOME nor HOME is set to an absolute path");
     const fs::path folder = fs::path(base) / USER_SUBDIR;
     if (const std::string why = make_folders(folder); !why.empty())
         throw IoError(name, "cannot make the folder " + folder.string() + ": " + why);

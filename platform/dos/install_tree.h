@@ -43,7 +43,8 @@ void set_data_folder(const std::string& dos_folder);
 //    when XDG_DATA_HOME is unset, empty or not an absolute path), the
 //    folders made (mode 0700) when missing.
 // Throws IoError naming `name` when there is no such folder (neither
-// variable set, a folder that cannot be made, a path without a DOS name).
+// variable an absolute path, a folder that cannot be made, a path without a
+// DOS name).
 std::string user_file(const std::string& name);
 
 }  // namespace pc

@@ -193,6 +193,7 @@ TEST_F(InstallTree, NoUserFolderToBeHadIsAnIoErrorNamingTheFile) {
         const char* reason;
     } cases[] = {
         {nullptr, nullptr, "neither XDG_DATA_HOME nor HOME is set"},
+        {"relative/xdg", "relative/home", "neither XDG_DATA_HOME nor HOME is set"},
         {blocked.c_str(), nullptr, "cannot make the folder"},
     };
     for (const auto& c : cases) {

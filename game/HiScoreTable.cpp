@@ -1,5 +1,7 @@
 // The file is read and written with the run-time layer's files in the
-// current folder (never through the master file); the layer's create writes
+// folder pc::user_file() names (never through the master file): the current
+// folder beside the data, or the user's data folder when the game runs from
+// an installed tree. The damaged copies go beside it. The layer's create writes
 // a temporary and puts it in the old file's place only when it was closed
 // complete.
 #include "HiScoreTable.h"
@@ -22,7 +24,7 @@ int32_t Score(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-// Whether anything (a file or a folder) has this name in the current folder.
+// Whether anything (a file or a folder) has this DOS name.
 bool NameTaken(const std::string& name) {
     std::string host;
     return pc::dos_host_path(name, true, host) == pc::DosError::ok;
@@ -32,13 +34,13 @@ bool NameTaken(const std::string& name) {
 // (HISCORES.BAD, HISCORES.B01, ...) and answers that name. A name in use is
 // skipped, never replaced; when none takes it the table stays where it is
 // and this is an I/O error report naming it.
-std::string KeepAside() {
+std::string KeepAside(const std::string& file) {
     pc::DosError last = pc::DosError::access_denied;
     for (int i = 0; i <= DAMAGED_COPIES; ++i) {
         const std::string ext = i == 0 ? "BAD" : (i < 10 ? "B0" : "B") + std::to_string(i);
         const std::string name = std::string(DAMAGED_BASE) + "." + ext;
-        if (NameTaken(name)) continue;
-        last = pc::dos_rename(HISCORE_FILE, name);
+        if (NameTaken(pc::user_file(name))) continue;
+        last = pc::dos_rename(file, pc::user_file(name));
         if (last == pc::DosError::ok) return name;
     }
     throw pc::IoError(HISCORE_FILE, std::string("damaged, and it cannot be kept aside: ") + pc::dos_error_text(last));
@@ -96,7 +98,8 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
     t = HiScoreTable{};
     HiScoreRead r;
     pc::File f;
-    const pc::DosError opened = pc::file_open_read(f, HISCORE_FILE);
+    const std::string file = pc::user_file(HISCORE_FILE);
+    const pc::DosError opened = pc::file_open_read(f, file);
     // No file, or no folder for it yet: no table.
     if (opened == pc::DosError::file_not_found || opened == pc::DosError::path_not_found) return r;
     // A table that is there but cannot be read (no read permission, not a
@@ -106,7 +109,7 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
         // Keep the file as it is under a free name, then go on without it.
         pc::file_close(f);
         r.result = HiScoreRead::Result::damaged;
-        r.kept_as = KeepAside();
+        r.kept_as = KeepAside(file);
         return r;
     }
     std::array<uint8_t, HISCORE_FILE_BYTES> bytes{};
@@ -125,7 +128,7 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
 void WriteHiScores(const HiScoreTable& t) {
     const std::array<uint8_t, HISCORE_FILE_BYTES> bytes = EncodeHiScores(t);
     pc::File f;
-    pc::file_create_or_fail(f, HISCORE_FILE);  // replaces the old file only when closed complete
+    pc::file_create_or_fail(f, pc::user_file(HISCORE_FILE));  // replaces the old file only when closed complete
     pc::block_write(f, bytes.data(), bytes.size());
     pc::file_close(f);
 }

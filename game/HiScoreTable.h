@@ -48,9 +48,9 @@ struct HiScoreRead {
     enum class Result { read, missing, damaged } result = Result::missing;
     std::string kept_as;  // damaged: the name the file was kept under
 };
-// Reads HISCORES.DAT from the current folder into t (the empty table unless
-// it was read whole); throws the I/O error report for a table that cannot be
-// read or kept aside.
+// Reads HISCORES.DAT, in the folder pc::user_file() names, into t (the
+// empty table unless it was read whole); throws the I/O error report for a
+// table that cannot be read or kept aside.
 HiScoreRead ReadHiScores(HiScoreTable& t);
 // Writes t to HISCORES.DAT; a failure is an I/O error report and leaves the
 // old file as it was.

@@ -37,8 +37,11 @@ constexpr const char* USAGE =
     "usage : blixor97\n"
     "A fixed-screen shooter: steer the ship with the mouse (or the arrow keys\n"
     "after K), fire with a button (or Ctrl); F1 in the game lists the keys.\n"
-    "Run it from the folder that holds PALETTE.SCR and BLIXOR97.DAT (build/bin,\n"
-    "with the title pictures and the spoken *.RAW phrases).\n"
+    "Its data (PALETTE.SCR, BLIXOR97.DAT, the title pictures, the spoken *.RAW\n"
+    "phrases) is read from the current folder, else from share/planor/blixor97\n"
+    "of the tree it is installed in. The high scores, HISCORES.DAT, are kept\n"
+    "beside the data in the current folder, or, installed, in\n"
+    "$XDG_DATA_HOME/planor (~/.local/share/planor).\n"
     "PLANOR_CDROM=disc.cue gives the machine a CD drive: , . and C play its music.\n"
     "Exit codes: 0 quit at the title, 1 PALETTE.SCR missing, 255 no mouse driver.";
 

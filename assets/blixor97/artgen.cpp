@@ -6,6 +6,12 @@
 //
 //   artgen SPRITES.TXT
 //
+// and the desktop icons, the game's ship and the editor's palette and
+// pencil, as DIR/hicolor/NxN/apps/blixor97.png and tavi.png for every N of
+// ICON_SIZES (icon_art.h):
+//
+//   artgen --icons SPRITES.TXT DIR
+//
 // The screens are drawn into the emulated machine's video memory in mode 0
 // and saved with SaveSCR, exactly as a screen the game loads must look.
 //
@@ -16,6 +22,7 @@
 // sprites; 233..255 a grey ramp (the title's star colours).
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,6 +36,7 @@
 #include "X_Box.h"
 #include "X_Palette.h"
 #include "X_Text.h"
+#include "icon_art.h"
 #include "platform/dos/runtime.h"
 
 namespace {
@@ -263,9 +271,63 @@ void draw_help(const std::vector<SpriteSource>& sprites) {
 
 void save_screen(const std::string& name, const Palette& pal) { SaveSCR(name, pal, SCREEN_H); }
 
+// --- icons -------------------------------------------------------------------
+
+constexpr std::array<int, 6> ICON_SIZES = {16, 32, 48, 64, 128, 256};
+
+icon_art::Rgb8 rgb8(const Palette& pal, int i) {
+    auto v = [&](int k) { return uint8_t((pal[size_t(3 * i + k)] * 255 + 31) / 63); };
+    return {v(0), v(1), v(2)};
+}
+
+icon_art::Sprite ship_sprite(const std::vector<SpriteSource>& sprites, const Palette& pal) {
+    for (const SpriteSource& s : sprites) {
+        if (s.name != "PLAYER") continue;
+        const std::vector<uint8_t> bm = frame_bm(s, 0);
+        icon_art::Sprite ship{s.width, s.height, std::vector<uint8_t>(bm.begin() + 2, bm.end()), {}};
+        for (int i = 0; i < 256; ++i) ship.colours[size_t(i)] = rgb8(pal, i);
+        return ship;
+    }
+    throw std::runtime_error("sprites.txt has no PLAYER");
+}
+
+// The editor's icon in the game palette's colours.
+icon_art::EditorColours editor_colours(const Palette& pal) {
+    icon_art::EditorColours c;
+    c.panel = rgb8(pal, BACKGROUND_FIRST + 2);
+    c.panel_edge = rgb8(pal, hue_colour("grey", 4));
+    const char* swatch_hues[] = {"red",  "orange", "yellow",  "lime", "green", "teal",  "cyan",  "sky",
+                                 "blue", "violet", "magenta", "pink", "grey",  "brown", "flesh", "grey"};
+    for (size_t i = 0; i < c.swatches.size(); ++i) c.swatches[i] = rgb8(pal, hue_colour(swatch_hues[i], i < 15 ? 6 : 2));
+    c.pencil = rgb8(pal, hue_colour("yellow", 6));
+    c.pencil_dark = rgb8(pal, hue_colour("orange", 5));
+    c.wood = rgb8(pal, hue_colour("flesh", 5));
+    c.lead = rgb8(pal, hue_colour("grey", 0));
+    c.eraser = rgb8(pal, hue_colour("pink", 5));
+    c.band = rgb8(pal, hue_colour("grey", 6));
+    return c;
+}
+
+void write_icons(const std::vector<SpriteSource>& sprites, const std::string& dir) {
+    const Palette pal = game_palette();
+    const icon_art::Sprite ship = ship_sprite(sprites, pal);
+    const icon_art::EditorColours colours = editor_colours(pal);
+    for (int size : ICON_SIZES) {
+        const std::string n = std::to_string(size);
+        const std::string apps = dir + "/hicolor/" + n + "x" + n + "/apps/";
+        std::filesystem::create_directories(apps);
+        icon_art::write_png(apps + "blixor97.png", icon_art::sprite_icon(ship, size), size);
+        icon_art::write_png(apps + "tavi.png", icon_art::editor_icon(colours, size), size);
+    }
+}
+
 int artgen() {
+    if (pc::param_count() == 3 && pc::param_str(1) == "--icons") {
+        write_icons(parse_sprites(pc::param_str(2)), pc::param_str(3));
+        return 0;
+    }
     if (pc::param_count() != 1) {
-        std::fprintf(stderr, "usage: artgen SPRITES.TXT\n");
+        std::fprintf(stderr, "usage: artgen SPRITES.TXT | artgen --icons SPRITES.TXT DIR\n");
         return 2;
     }
     const std::vector<SpriteSource> sprites = parse_sprites(pc::param_str(1));

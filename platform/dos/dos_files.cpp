@@ -261,7 +261,13 @@ void check_open(const File& f) {
 
 DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle) {
     std::string host;
-    if (DosError e = dos_host_path(name, true, host); e != DosError::ok) return e;
+    DosError e = dos_host_path(name, true, host);
+    // Read-only data missing here may lie in the program's data folder.
+    if ((e == DosError::file_not_found || e == DosError::path_not_found) && access == DosAccess::read) {
+        std::string in_data;
+        if (dos_data_name(name, in_data) && dos_host_path(in_data, true, host) == DosError::ok) e = DosError::ok;
+    }
+    if (e != DosError::ok) return e;
     return open_host(host, access_flags(access), handle);
 }
 

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/dos/install_tree.h"
+
 namespace pc {
 
 namespace {
@@ -362,11 +364,21 @@ DosError dos_host_path(const std::string& name, bool must_exist, std::string& ho
     return DosError::ok;
 }
 
-DosError dos_find_first(const std::string& mask, uint8_t attr, DosSearch& search,
-                        DosFindEntry& entry) {
-    search = DosSearch{};
+bool dos_data_name(const std::string& name, std::string& in_data) {
     DosPath path;
-    if (DosError e = parse_path(mask, true, path); e != DosError::ok) return e;
+    if (parse_path(name, true, path) != DosError::ok || path.rooted) return false;
+    const std::string folder = data_folder();
+    if (folder.empty()) return false;
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    in_data = folder + "/" + name.substr(drive ? 2 : 0);
+    return true;
+}
+
+namespace {
+
+// Adds the entries of mask's folder matching its last component to search,
+// leaving out names already found; path_not_found when the folder is not there.
+DosError search_folder(const std::string& mask, const DosPath& path, uint8_t attr, DosSearch& search) {
     std::string dir = path.rooted ? "/" : "";
     if (path.parts.size() > 1) {
         std::string dir_name = mask.substr(0, mask.find_last_of("\\/"));
@@ -377,13 +389,18 @@ DosError dos_find_first(const std::string& mask, uint8_t attr, DosSearch& search
     }
     std::vector<std::string> names;
     if (!list_dir(dir, names)) return DosError::path_not_found;
+    const size_t known = search.found.size();
+    auto found_before = [&](const std::string& dos) {
+        return std::any_of(search.found.begin(), search.found.begin() + long(known),
+                           [&](const DosFindEntry& f) { return f.name == dos; });
+    };
     const std::string& pattern = path.parts.back();
     for (const auto& n : names) {
         std::string dos;
         const bool dots = n == "." || n == "..";
         if (!host_name_to_dos(n, dos) || !(dots || is_83_name(dos))) continue;
         dos = fold_all(dos);
-        if (!dos_wildcard_match(pattern, dos)) continue;
+        if (!dos_wildcard_match(pattern, dos) || found_before(dos)) continue;
         struct stat st {};
         if (stat(join(dir.empty() ? "." : dir, n).c_str(), &st) != 0) continue;
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
@@ -392,6 +409,24 @@ DosError dos_find_first(const std::string& mask, uint8_t attr, DosSearch& search
         const auto size = S_ISREG(st.st_mode) ? std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX) : 0;
         search.found.push_back({dos, uint32_t(size), a});
     }
+    return DosError::ok;
+}
+
+}  // namespace
+
+DosError dos_find_first(const std::string& mask, uint8_t attr, DosSearch& search,
+                        DosFindEntry& entry) {
+    search = DosSearch{};
+    DosPath path;
+    if (DosError e = parse_path(mask, true, path); e != DosError::ok) return e;
+    const DosError here = search_folder(mask, path, attr, search);
+    if (here != DosError::ok && here != DosError::path_not_found) return here;
+    // The program's data folder lies under the current folder for reading.
+    std::string in_data;
+    DosPath data_path;
+    const bool in_data_folder = dos_data_name(mask, in_data) && parse_path(in_data, true, data_path) == DosError::ok &&
+                                search_folder(in_data, data_path, attr, search) == DosError::ok;
+    if (here == DosError::path_not_found && !in_data_folder) return here;
     return dos_find_next(search, entry);
 }
 

@@ -32,6 +32,8 @@
 //    conversion) are listed, in upper case; longer or unconvertible host
 //    names are left out. "." and ".." are listed as directories;
 //  - results come in byte order of the host names, so a search is repeatable;
+//    a relative mask then lists the matches in the program's data folder
+//    (dos_data_name) whose names the current folder does not have;
 //  - hidden, system and directory entries are listed only when the search
 //    attribute asks for them; read-only and archive never filter.
 #pragma once
@@ -71,6 +73,12 @@ constexpr uint8_t ATTR_ANY = 0x3F;
 // The host path a DOS name leads to. must_exist: every component must exist;
 // otherwise the last may be missing and is then taken as spelled.
 DosError dos_host_path(const std::string& name, bool must_exist, std::string& host_path);
+
+// The same relative name (or mask) in the program's data folder
+// (platform/dos/install_tree.h); false for a rooted name or without a data
+// folder. dos_open (for reading) and dos_find_first look there after the
+// current folder.
+bool dos_data_name(const std::string& name, std::string& in_data);
 
 // CP437 bytes to UTF-8, and back (false when a character has no CP437 form
 // or the text is not valid UTF-8).

@@ -21,6 +21,9 @@
 #include <string>
 #include <string_view>
 
+// Where the program's data and the user's files are: data_folder(), user_file().
+#include "platform/dos/install_tree.h"
+
 namespace pc {
 
 // --- help ---

@@ -32,6 +32,7 @@
 #include "platform/host/script.h"
 #include "platform/host/settings.h"
 #include "platform/host/soft_picture.h"
+#include "platform/host/window_icon.h"
 
 namespace pc {
 
@@ -336,7 +337,13 @@ void SdlHost::open(const std::string& title) {
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, asked_.w, asked_.h,
                                flags);
-    if (window_) make_renderer();
+    if (window_) {
+        if (SDL_Surface* icon = load_window_icon(window_icon_path())) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+        make_renderer();
+    }
     if (!renderer_ && !soft_) {
         host_say("cannot open a window: " + std::string(SDL_GetError()));
         std::exit(EXIT_NO_DISPLAY);

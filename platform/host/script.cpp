@@ -2,14 +2,17 @@
 // plays, so a bad line stops the run before the program sees any input.
 #include "platform/host/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/devices/keyboard.h"
@@ -36,6 +39,9 @@ constexpr int64_t BUTTON_HOLD_NS = 50 * MS;
 constexpr int64_t MOVE_SETTLE_NS = 20 * MS;
 // How often a key waiting for queue room looks again.
 constexpr int64_t ROOM_RECHECK_NS = 1 * MS;
+// The longest script read (a long hand-written one is a few kilobytes).
+constexpr size_t MAX_SCRIPT_BYTES = size_t(4) << 20;
+constexpr size_t SCRIPT_READ_CHUNK = 64 * 1024;
 
 using Step = ScriptPlayer::Step;
 using Kind = Step::Kind;
@@ -334,13 +340,20 @@ std::string trim(const std::string& s) {
     return s.substr(a, e - a + 1);
 }
 
+// A file of the shots folder: no folder part, no "." or "..", no control
+// characters.
+bool plain_file_name(const std::string& f) {
+    if (f == "." || f == "..") return false;
+    return std::none_of(f.begin(), f.end(), [](char c) { return c == '/' || c == '\\' || std::iscntrl(uint8_t(c)); });
+}
+
 // The file of `record NAME`: a plain name inside PLANOR_SHOTS, with .gif
 // added when it has not that ending; false with error set otherwise.
 bool recording_name(const std::string& arg, std::string& file, std::string& error) {
     file = arg;
     if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
     if (file.empty()) return error = "record needs a file name (NAME.gif) or stop", false;
-    if (file.find_first_of("/\\") != std::string::npos || file == "." || file == "..")
+    if (!plain_file_name(file))
         return error = "record needs a plain file name, without a folder (it goes into PLANOR_SHOTS)", false;
     if (!lower(file).ends_with(".gif")) file += ".gif";
     return true;
@@ -395,6 +408,9 @@ bool build_line(Builder& b, const std::string& cmd, const std::string& arg, bool
         std::string f = trim(arg);
         if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
         if (f.empty()) return error = "shot needs a file name", false;
+        if (!plain_file_name(f))
+            return error = "shot needs a plain file name, without a folder (it goes into PLANOR_SHOTS)", false;
+        if (!lower(f).ends_with(".png")) f += ".png";
         b.shot(f);
     } else if (cmd == "record") {
         if (lower(arg) == "stop") {
@@ -426,14 +442,50 @@ bool write_shot(const std::string& path) {
 #endif
 }
 
-std::string shot_path(const std::string& file) {
-    if (!file.empty() && file.front() == '/') return file;
-    return (shots_folder() / file).string();
-}
+std::string shot_path(const std::string& file) { return (shots_folder() / file).string(); }
 
 int64_t frame_ns() {
     const int64_t f = vga_timing().frame_ns;
     return f > 0 ? f : FALLBACK_FRAME_NS;
+}
+
+// Reads a whole script: a regular file or a pipe (read to its end), at most
+// MAX_SCRIPT_BYTES. Anything else (a device, a folder) is refused before a
+// byte is read, so /dev/zero cannot fill the memory nor a terminal stall.
+bool read_script(const std::string& path, std::string& text, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return error = path + ": cannot read the script", false;
+    if (S_ISDIR(st.st_mode)) return error = path + ": is a folder, not a script", false;
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
+        return error = path + ": is neither a file nor a pipe, not a script", false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return error = path + ": cannot read the script", false;
+    // The open may have met another file than the stat did.
+    const bool same_kind = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+    const std::string too_long = path + ": is longer than " + std::to_string(MAX_SCRIPT_BYTES >> 20) +
+                                 " MB, too long for a script";
+    if (same_kind && S_ISREG(st.st_mode) && st.st_size > off_t(MAX_SCRIPT_BYTES)) {
+        ::close(fd);
+        return error = too_long, false;
+    }
+    char buf[SCRIPT_READ_CHUNK];
+    bool ok = same_kind;
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (text.size() + size_t(n) > MAX_SCRIPT_BYTES) {
+            ::close(fd);
+            return error = too_long, false;
+        }
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (!ok) return error = path + ": cannot read the script", false;
+    return true;
 }
 
 }  // namespace
@@ -473,23 +525,9 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const
 }
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": is a folder, not a script";
-        return nullptr;
-    }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot read the script";
-        return nullptr;
-    }
-    std::ostringstream s;
-    s << f.rdbuf();
-    if (f.bad()) {
-        error = path + ": cannot read the script";
-        return nullptr;
-    }
-    return parse(s.str(), path, error);
+    std::string text;
+    if (!read_script(path, text, error)) return nullptr;
+    return parse(text, path, error);
 }
 
 // Starts or ends a recording of the host's frames; a failure ends the run as

@@ -16,7 +16,9 @@
 //   move X Y            pointer to pixel X, Y of the displayed frame
 //   press|release B     mouse button B: left, right or middle
 //   click B [X Y]       optional move, then press and release
-//   shot NAME.png       write the displayed frame into PLANOR_SHOTS (or .)
+//   shot NAME.png       write the displayed frame into PLANOR_SHOTS (or .);
+//                       NAME is a plain file name (no folder, no ..), and
+//                       .png is added when it does not end so
 //   record NAME.gif     record the frames shown from now on into an animated
 //                       GIF in PLANOR_SHOTS (a plain file name; .gif added
 //                       when missing); `record stop` ends and writes it
@@ -49,7 +51,9 @@ public:
     // error to "NAME:LINE: reason".
     static std::unique_ptr<ScriptPlayer> parse(const std::string& text, const std::string& name,
                                                std::string& error);
-    // Reads and parses the file at path (error as above, or "cannot read").
+    // Reads and parses the file at path (error as above, or "cannot read"):
+    // a regular file or a pipe of at most 4 MB; a device or a folder is
+    // refused unread.
     static std::unique_ptr<ScriptPlayer> load(const std::string& path, std::string& error);
 
     // Plays every step due at now_ns; events go to emit. events_pending

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "input_fixture.h"
 #include "platform/devices/mouse_driver.h"
@@ -62,6 +65,11 @@ const BadLine BAD_LINES[] = {
     {"press up", "test.txt:1: press needs left, right or middle"},
     {"click left 3", "test.txt:1: click needs BUTTON [X Y]"},
     {"shot", "test.txt:1: shot needs a file name"},
+    {"shot ../escape.png", "test.txt:1: shot needs a plain file name, without a folder"},
+    {"shot /tmp/abs.png", "test.txt:1: shot needs a plain file name"},
+    {"shot sub/a.png", "test.txt:1: shot needs a plain file name"},
+    {"shot sub\\a.png", "test.txt:1: shot needs a plain file name"},
+    {"shot ..", "test.txt:1: shot needs a plain file name"},
     {"quit now", "test.txt:1: quit takes nothing"},
     {"record", "test.txt:1: record needs a file name (NAME.gif) or stop"},
     {"record ../clip.gif", "test.txt:1: record needs a plain file name, without a folder"},
@@ -133,6 +141,44 @@ TEST(ScriptParse, AFolderIsNoScript) {
     std::string error;
     EXPECT_EQ(ScriptPlayer::load(::testing::TempDir(), error), nullptr);
     EXPECT_NE(error.find("is a folder, not a script"), std::string::npos) << error;
+}
+
+// What is not a file or a pipe is refused before it is read, and a file
+// beyond the cap before it is read whole.
+TEST(ScriptParse, DevicesAndHugeFilesAreNoScripts) {
+    const auto big = std::filesystem::temp_directory_path() / ("planor_big_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(big) << "wait 1\n";
+    std::filesystem::resize_file(big, (size_t(4) << 20) + 1);
+    struct Case {
+        std::string path, message;
+    };
+    for (const Case& c : {Case{"/dev/zero", "/dev/zero: is neither a file nor a pipe, not a script"},
+                          Case{"/dev/urandom", "is neither a file nor a pipe"},
+                          Case{big.string(), "is longer than 4 MB, too long for a script"}}) {
+        std::string error;
+        EXPECT_EQ(ScriptPlayer::load(c.path, error), nullptr) << c.path;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    std::filesystem::remove(big);
+}
+
+// A named pipe is read line by line to its end, as a file is.
+TEST(ScriptParse, APipeIsReadToItsEnd) {
+    const auto fifo = std::filesystem::temp_directory_path() / ("planor_fifo_" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "wait 1\nbogus\n"; });
+    std::string error;
+    EXPECT_EQ(ScriptPlayer::load(fifo.string(), error), nullptr);
+    writer.join();
+    EXPECT_NE(error.find(":2: unknown command 'bogus'"), std::string::npos) << error;
+    std::filesystem::remove(fifo);
+}
+
+TEST(ScriptEnvironment, ADeviceAsTheScriptEndsTheRunAtOnce) {
+    setenv("PLANOR_SCRIPT", "/dev/zero", 1);
+    EXPECT_EXIT(make_headless_host(), ::testing::ExitedWithCode(EXIT_SCRIPT_ERROR),
+                "^/dev/zero: is neither a file nor a pipe, not a script\n$");
+    unsetenv("PLANOR_SCRIPT");
 }
 
 TEST(ScriptEnvironment, BadScriptStopsTheRunNamingTheLine) {
@@ -263,7 +309,7 @@ TEST_F(ScriptPlayback, QuitEndsWithExitCode0) {
 TEST_F(ScriptPlayback, ShotWritesThePngIntoTheShotsFolder) {
     const auto dir = temp_dir();
     setenv("PLANOR_SHOTS", dir.c_str(), 1);
-    play("shot first.png\n");
+    play("shot first.png\nshot second\n");
 #if __has_include("platform/host/png_writer.h")
     Regs mode;
     mode.ax = 0x0013;  // a picture to take: mode 13h
@@ -276,6 +322,7 @@ TEST_F(ScriptPlayback, ShotWritesThePngIntoTheShotsFolder) {
     auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
     EXPECT_EQ(be32(16), 320);
     EXPECT_EQ(be32(20), 200);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "second.png"));  // .png added
 #else
     // Without a PNG writer in this build the shot fails loudly, never silently.
     EXPECT_EXIT(run_for_ms(10), ::testing::ExitedWithCode(EXIT_SCRIPT_ERROR), "test.txt:1: cannot write");

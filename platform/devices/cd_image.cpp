@@ -5,17 +5,19 @@
 #include "platform/devices/cd_image.h"
 
 #include <fcntl.h>
-#include <libcue.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string_view>
+
+#include "platform/devices/cue_sheet.h"
 
 namespace pc {
 
@@ -23,54 +25,36 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int CD_CHANNELS = 2;
-// Largest sheet read (real ones are a few kilobytes).
-constexpr std::streamsize MAX_CUE_BYTES = 1 << 20;
-
-// The parser reports its syntax errors on stderr, character by character;
-// we report one line of our own instead.
-struct QuietStderr {
-    int saved = -1;
-    QuietStderr() {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-    }
-};
-
-// A name as it may stand in a one-line message: control characters (a
-// sheet may quote a name across lines) become '?'.
-std::string shown(const std::string& name) {
-    std::string s = name;
-    for (char& c : s)
-        if (std::iscntrl(static_cast<unsigned char>(c))) c = '?';
-    return "\"" + s + "\"";
-}
 
 // Why a track file could not be opened, as a phrase for the middle of a
 // line: the sound library's own messages begin with a capital ("System
-// error : ..." for a file that is not there) and end with a full stop.
-std::string open_failure(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (!fs::exists(st)) return "no such file";
-    if (fs::is_directory(st)) return "a folder, not a sound file";
+// error : ...") and end with a full stop.
+std::string sound_failure() {
     std::string why = sf_strerror(nullptr);
     constexpr std::string_view SYSTEM = "System error : ";
     if (why.starts_with(SYSTEM)) why.erase(0, SYSTEM.size());
     while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
     if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
     return why;
+}
+
+// Opens a track file for reading; only a regular file, and a named pipe
+// never blocks the open. -1 with the reason in why.
+int open_track(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT ? "no such file" : std::strerror(errno);
+        if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a folder, not a sound file" : "not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool is_raw_name(const fs::path& p) {
@@ -81,6 +65,7 @@ bool is_raw_name(const fs::path& p) {
 }  // namespace
 
 struct CdImage::AudioFile {
+    int fd = -1;
     SNDFILE* sf = nullptr;
     int channels = CD_CHANNELS;
     int64_t frames = 0;
@@ -88,6 +73,7 @@ struct CdImage::AudioFile {
     std::vector<int16_t> buf;
     ~AudioFile() {
         if (sf) sf_close(sf);
+        if (fd >= 0) ::close(fd);
     }
 };
 
@@ -116,13 +102,18 @@ bool CdImage::add_file(const std::string& path, std::string& error) {
         info.channels = CD_CHANNELS;
         info.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
     }
-    f->sf = sf_open(path.c_str(), SFM_READ, &info);
+    std::string why;
+    f->fd = open_track(path, why);
+    if (f->fd >= 0) {
+        f->sf = sf_open_fd(f->fd, SFM_READ, &info, SF_FALSE);
+        if (!f->sf) why = sound_failure();
+    }
     if (!f->sf) {
-        error = shown(path) + ": " + open_failure(path);
+        error = cue_shown(path) + ": " + why;
         return false;
     }
     if (info.samplerate != CD_RATE_HZ || info.channels < 1 || info.channels > CD_CHANNELS) {
-        error = shown(path) + " is " + std::to_string(info.samplerate) + " Hz with " +
+        error = cue_shown(path) + " is " + std::to_string(info.samplerate) + " Hz with " +
                 std::to_string(info.channels) + " channels; a CD track needs 44100 Hz, mono or stereo";
         return false;
     }
@@ -134,60 +125,25 @@ bool CdImage::add_file(const std::string& path, std::string& error) {
 
 bool CdImage::load(const std::string& cue_path, std::string& error) {
     clear();
-    std::ifstream in(cue_path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the CUE sheet " + shown(cue_path);
-        return false;
-    }
-    std::string text;
-    text.resize(size_t(MAX_CUE_BYTES) + 1);
-    in.read(text.data(), MAX_CUE_BYTES + 1);
-    text.resize(size_t(in.gcount()));
-    if (std::streamsize(text.size()) > MAX_CUE_BYTES || text.find('\0') != std::string::npos) {
-        error = shown(cue_path) + " is not a CUE sheet";
-        return false;
-    }
-    Cd* cd = nullptr;
-    {
-        QuietStderr quiet;
-        cd = cue_parse_string(text.c_str());
-    }
-    if (!cd) {
-        error = shown(cue_path) + " is not a valid CUE sheet";
-        return false;
-    }
-    std::vector<SheetTrack> sheet;
-    for (int i = 1; i <= cd_get_ntrack(cd); ++i) {
-        const Track* t = cd_get_track(cd, i);
-        SheetTrack st;
-        st.file = track_get_filename(t) ? track_get_filename(t) : "";
-        st.start = track_get_start(t);
-        // A pregap with an INDEX 00 lies in the file; one without is silence.
-        st.silence = track_get_index(t, 0) < 0 ? std::max(0L, track_get_zero_pre(t)) : 0;
-        st.audio = track_get_mode(t) == MODE_AUDIO;
-        sheet.push_back(st);
-    }
-    cd_delete(cd);
+    std::vector<CueTrack> sheet;
+    if (!read_cue_sheet(cue_path, sheet, error)) return false;
     const bool ok = lay_out(sheet, fs::path(cue_path).parent_path(), error);
     if (!ok) clear();
     return ok;
 }
 
-bool CdImage::lay_out(const std::vector<SheetTrack>& sheet, const fs::path& folder, std::string& error) {
+bool CdImage::lay_out(const std::vector<CueTrack>& sheet, const fs::path& folder, std::string& error) {
     if (sheet.empty()) {
         error = "the CUE sheet names no tracks";
         return false;
     }
-    if (sheet.size() > size_t(CD_MAX_TRACKS)) {
-        error = "the CUE sheet names more than 99 tracks";
-        return false;
-    }
     int32_t cursor = 0;  // next free sector on the disc
     for (size_t i = 0; i < sheet.size();) {
-        // The tracks i .. j - 1 share one file.
+        // The tracks i .. j - 1 follow one FILE line: a file of their own,
+        // even when the line before named the same file.
         size_t j = i;
-        while (j < sheet.size() && sheet[j].file == sheet[i].file) ++j;
-        if (sheet[i].file.empty()) {
+        while (j < sheet.size() && sheet[j].file_line == sheet[i].file_line) ++j;
+        if (sheet[i].file_line < 0 || sheet[i].file.empty()) {
             error = "track " + std::to_string(i + 1) + " has no FILE";
             return false;
         }
@@ -198,9 +154,9 @@ bool CdImage::lay_out(const std::vector<SheetTrack>& sheet, const fs::path& fold
         const int64_t file_sectors = (files_[file]->frames + CD_FRAMES_PER_SECTOR - 1) / CD_FRAMES_PER_SECTOR;
         int64_t file_pos = 0;  // sectors of the file placed so far
         for (size_t k = i; k < j; ++k) {
-            const SheetTrack& t = sheet[k];
+            const CueTrack& t = sheet[k];
             if (t.start < file_pos || t.start >= file_sectors) {
-                error = "track " + std::to_string(k + 1) + " starts outside its file " + shown(t.file);
+                error = "track " + std::to_string(k + 1) + " starts outside its file " + cue_shown(t.file);
                 return false;
             }
             if (t.silence > 0) {

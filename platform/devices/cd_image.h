@@ -4,8 +4,9 @@
 //
 // Addresses are logical sectors (LBA) of 2352 bytes = 588 stereo frames,
 // LBA 0 being Red Book 00:02:00. The files follow each other on the disc in
-// the order the sheet names them; a PREGAP inserts silence that is in no
-// file.
+// the order the sheet names them, each FILE line a file of its own (two
+// lines naming one file place it twice); a PREGAP inserts silence that is in
+// no file. Only regular files are opened, as sheet and as tracks.
 //
 // Invariants after a successful load: tracks are numbered first_track up
 // without gaps, their starts strictly increase and lie before lead_out;
@@ -16,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/devices/cue_sheet.h"
 
 namespace pc {
 
@@ -52,21 +55,13 @@ public:
 private:
     struct Extent;
     struct AudioFile;
-    // One track as the sheet gives it: its file, INDEX 01 in sectors of the
-    // file, sectors of silence inserted before it, and whether it is audio.
-    struct SheetTrack {
-        std::string file;
-        long start = 0;
-        long silence = 0;
-        bool audio = true;
-    };
     std::vector<CdTrack> tracks_;
     std::vector<Extent> extents_;
     std::vector<std::unique_ptr<AudioFile>> files_;
     int32_t lead_out_ = 0;
     void clear();
     bool add_file(const std::string& path, std::string& error);
-    bool lay_out(const std::vector<SheetTrack>& sheet, const std::filesystem::path& folder, std::string& error);
+    bool lay_out(const std::vector<CueTrack>& sheet, const std::filesystem::path& folder, std::string& error);
     void read_file(size_t index, int64_t frame, int16_t* out, size_t n);
 };
 

@@ -349,6 +349,7 @@ void RestoreMainScreen() {
 // --- the run --------------------------------------------------------------------
 
 bool OpenEditor(Byte Mode, const std::string& Name) {
+    TidyTempFiles();  // Get files of an earlier run that was killed
     SetBreakHandler(OnBreak);
     SetStartState(Name);
     ScreenMode = Mode;

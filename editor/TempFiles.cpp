@@ -7,6 +7,7 @@
 #include "TaviState.h"
 #include "X_FileIO.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/stale_files.h"
 
 namespace {
 
@@ -46,9 +47,14 @@ bool IsTempName(const std::string& name) {
 }
 
 void RememberTempFile(const std::string& name, bool existed_before) {
-    if (existed_before || !IsTempName(name)) return;
+    if (!IsTempName(name)) return;
     const std::string upper = UpStr(name);
-    if (std::find(g_made.begin(), g_made.end(), upper) == g_made.end()) g_made.push_back(upper);
+    const bool ours = std::find(g_made.begin(), g_made.end(), upper) != g_made.end();
+    if (existed_before && !ours) return;
+    if (!ours) g_made.push_back(upper);
+    // Saved again: the record takes the file as it is now.
+    std::string host;
+    if (pc::dos_host_path(name, true, host) == pc::DosError::ok) pc::record_made_file(host);
 }
 
 const std::vector<std::string>& TempFilesMade() { return g_made; }
@@ -57,4 +63,7 @@ void DeleteTempFiles() {
     for (const std::string& name : g_made)
         if (TempFileExists(name)) pc::dos_delete(name);
     g_made.clear();
+    pc::forget_made_files();
 }
+
+void TidyTempFiles() { pc::tidy_stale_files(""); }

@@ -5,6 +5,10 @@
 //  - only files this run saved under a temporary name, and that did not
 //    exist before that save, are deleted at the end: a user's own
 //    TEMP001.PBM is never touched;
+//  - each such file is recorded beside it as soon as it is saved, so that a
+//    later run tidies it when this one ended without doing so (killed,
+//    crashed); the record keeps what the file was, and a file written over
+//    since stays (platform/dos/stale_files.h);
 //  - a proposed name never belongs to a file that already exists, so
 //    accepting the proposal never writes over someone's file.
 #pragma once
@@ -23,9 +27,12 @@ bool TempFileExists(const std::string& name);
 // Whether a name (folders allowed) has the form temp???.pbm.
 bool IsTempName(const std::string& name);
 // Records a file just saved: kept for deletion when it has a temporary
-// name and did not exist before the save.
+// name and did not exist before the save (or was made by this run).
 void RememberTempFile(const std::string& name, bool existed_before);
 // The recorded files, in the order they were saved.
 const std::vector<std::string>& TempFilesMade();
 // Deletes the recorded files that still exist and forgets them all.
 void DeleteTempFiles();
+// Deletes, in the current folder, the temporary files of earlier runs that
+// ended without deleting them (the editor's start calls it).
+void TidyTempFiles();

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/dos/pending_files.h"
+#include "platform/dos/stale_files.h"
 
 namespace pc {
 
@@ -72,6 +73,8 @@ std::map<DosHandle, OpenFile>& handles() {
 
 // The host's reason for the last failed write or replacement, for reports.
 int g_write_errno = 0;
+// The host's reason for the last failed create (0: none to tell).
+int g_create_errno = 0;
 
 DosError from_errno(int err) {
     switch (err) {
@@ -146,17 +149,17 @@ DosError replacement_target(const std::string& host, std::string& final_path,
         }
     }
     if (stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)
-            return DosError::access_denied;
+        if (!S_ISREG(st.st_mode)) return DosError::access_denied;
+        if (access(target.c_str(), W_OK) != 0) return g_create_errno = errno, DosError::access_denied;
         old_mode = st.st_mode & PERMISSION_BITS;
     } else if (errno != ENOENT) {
-        return from_errno(errno);
+        return g_create_errno = errno, from_errno(errno);
     }
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     char* real_dir = realpath(dir.empty() ? "/" : dir.c_str(), nullptr);
-    if (!real_dir) return errno == ENOENT ? DosError::path_not_found : from_errno(errno);
+    if (!real_dir) return g_create_errno = errno, errno == ENOENT ? DosError::path_not_found : from_errno(errno);
     final_path = std::string(real_dir) + (std::strcmp(real_dir, "/") == 0 ? "" : "/") + base;
     std::free(real_dir);
     return DosError::ok;
@@ -168,6 +171,7 @@ DosError replacement_target(const std::string& host, std::string& final_path,
 int create_temp(const std::string& final_path, Replacement& r) {
     static unsigned sequence = 0;
     const std::string dir = final_path.substr(0, final_path.rfind('/'));
+    tidy_stale_files(dir.empty() ? "/" : dir);
     for (int i = 0; i < TEMP_NAME_TRIES; ++i) {
         r.temp_path = dir + TEMP_PREFIX + std::to_string(getpid()) + "-" +
                       std::to_string(++sequence) + ".tmp";
@@ -272,6 +276,7 @@ DosError dos_open(const std::string& name, DosAccess access, DosHandle& handle) 
 }
 
 DosError dos_create(const std::string& name, DosHandle& handle) {
+    g_create_errno = 0;
     std::string host;
     if (DosError e = dos_host_path(name, false, host); e != DosError::ok) return e;
     Replacement r;
@@ -281,7 +286,7 @@ DosError dos_create(const std::string& name, DosHandle& handle) {
     if (fd < 0) {
         // No room for even an empty file (a full disk or quota) is a write
         // fault with its reason, not the access refusal DOS would give.
-        g_write_errno = errno;
+        g_write_errno = g_create_errno = errno;
         return errno == ENOSPC || errno == EDQUOT ? DosError::write_fault : from_errno(errno);
     }
     // The new file keeps the old one's permissions, as writing over it would.
@@ -462,7 +467,12 @@ DosError file_create(File& f, const std::string& name) {
 
 void file_create_or_fail(File& f, const std::string& name) {
     g_write_errno = 0;
-    check_write(f, file_create(f, name));
+    const DosError e = file_create(f, name);
+    if (e == DosError::ok || e == DosError::write_fault) return check_write(f, e);
+    // The host's reason tells a read-only disk from a folder one may not write.
+    std::string why = dos_error_text(e);
+    if (g_create_errno != 0) why += std::string(" (") + std::strerror(g_create_errno) + ")";
+    fail(f, why);
 }
 
 void block_read(File& f, void* buf, size_t count) {

@@ -23,9 +23,11 @@
 //    ends in any way (run_program's exit path, a run-time error report,
 //    exit()), through discard_unfinished_files() and an exit handler,
 //  - SIGTERM, SIGHUP, SIGQUIT or a deadly SIGINT ends the process.
-// Only SIGKILL or a crash can leave a temporary behind. The new file keeps an
-// old file's permissions; a symbolic link is followed and its target
-// replaced. Until the close, other opens of the name see the old file.
+// Only SIGKILL or a crash can leave a temporary behind; the next create in
+// that folder, by any program, removes it once its process is gone
+// (platform/dos/stale_files.h). The new file keeps an old file's
+// permissions; a symbolic link is followed and its target replaced. Until
+// the close, other opens of the name see the old file.
 #pragma once
 #include <cstdint>
 #include <exception>
@@ -89,6 +91,8 @@ DosError file_open_read_write(File& f, const std::string& name);
 DosError file_create(File& f, const std::string& name);
 
 // Untested operations: any failure throws IoError.
+// Its IoError gives the host's reason after the DOS one when there is one:
+// "access denied (Read-only file system)".
 void file_create_or_fail(File& f, const std::string& name);
 void block_read(File& f, void* buf, size_t count);  // exactly count bytes
 void block_write(File& f, const void* buf, size_t count);

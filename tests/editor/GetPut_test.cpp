@@ -4,9 +4,14 @@
 // deletion that keeps a user's own TEMP001.PBM.
 #include "GetPut.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "Clipboard.h"
 #include "TempFiles.h"
@@ -134,6 +139,34 @@ TEST_F(GetPutTest, AUsersOwnTempFileIsNeitherProposedNorDeleted) {
     EXPECT_FALSE(fs::exists("TEMP002.PBM"));
     EXPECT_TRUE(fs::exists("TEMP001.PBM"));
     EXPECT_TRUE(fs::exists("SHIP.PBM"));
+    for (const auto& e : fs::directory_iterator("."))  // nor a record left to tidy
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+}
+
+// A run killed after two Gets leaves them and their record; the next run's
+// start deletes them, but not the user's own TEMP001.PBM nor a Get file
+// written over since.
+TEST_F(GetPutTest, GetFilesOfAKilledRunAreTidiedByTheNextRunUnlessWrittenOverSince) {
+    bitmap_test::InScratchDir dir("tavi_get_");
+    { std::ofstream("TEMP001.PBM") << "mine"; }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::string first = NextTempName(), second = NextTempName();
+        SaveGetArea(first, {0, 0, 3, 0});
+        SaveGetArea(second, {0, 0, 3, 0});
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(fs::exists("TEMP000.PBM"));
+    ASSERT_TRUE(fs::exists("TEMP002.PBM"));
+    { std::ofstream("TEMP002.PBM") << "written over since"; }
+    TidyTempFiles();
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(".")) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"TEMP001.PBM", "TEMP002.PBM"}));
+    EXPECT_EQ(read_file("TEMP002.PBM").size(), std::string("written over since").size());
 }
 
 TEST(IsTempName, MatchesTempAndThreeCharactersWithExtensionPBM) {

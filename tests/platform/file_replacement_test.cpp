@@ -199,3 +199,78 @@ TEST_F(FileReplacement, CreateRefusesAFolderAndAMissingFolder) {
     EXPECT_FALSE(f.is_open());
     EXPECT_EQ(names(), (std::set<std::string>{"PIC.SCR", "SUB.DIR"}));
 }
+
+// A temporary that SIGKILL left is removed by a later process's first create
+// in that folder, once the process is gone; names of any other form, live
+// processes' and other users' temporaries stay.
+TEST_F(FileReplacement, ALaterCreateRemovesTheTemporariesOfKilledProcessesOnly) {
+    const int status = in_child([] {
+        File f;
+        if (file_create(f, "PIC.SCR") != DosError::ok) _exit(3);
+        block_write(f, "partial", 7);
+        raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(names().size(), 2u) << "the killed process left its temporary";
+    // The killed process's PID, from the name it left.
+    long killed = 0;
+    for (const std::string& n : names())
+        if (n.starts_with(".planor-")) killed = std::stol(n.substr(8));
+    ASSERT_GT(killed, 0);
+    std::set<std::string> kept = only_old_;
+    kept.insert("NEW.SCR");
+    const std::string k = std::to_string(killed);
+    struct Name {
+        std::string name;
+        bool stays;
+    };
+    const Name made[] = {
+        {".planor-" + k + "-7.tmp", false},
+        {".planor-1-1.tmp", true},                                   // init lives
+        {".planor-" + std::to_string(getpid()) + "-99.tmp", true},  // this process
+        {".planor-" + k + "-x.tmp", true},
+        {".planor-" + k + "-1.tmpx", true},
+        {"planor-" + k + "-1.tmp", true},
+        {".planor-" + k + ".tmp", true},
+    };
+    for (const Name& n : made) {
+        std::ofstream(n.name) << "x";
+        if (n.stays) kept.insert(n.name);
+    }
+    if (geteuid() == 0) {  // another user's temporary is theirs to tidy
+        const std::string theirs = ".planor-" + k + "-8.tmp";
+        std::ofstream(theirs) << "x";
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+        kept.insert(theirs);
+    }
+    File f;
+    file_create_or_fail(f, "NEW.SCR");
+    file_close(f);
+    EXPECT_EQ(names(), kept);
+    EXPECT_EQ(get("PIC.SCR"), OLD);
+}
+
+// A folder that cannot be written: the report names the host's reason.
+TEST_F(FileReplacement, AFolderThatCannotBeWrittenIsReportedWithTheHostsReason) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int status = in_child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        try {
+            File f;
+            file_create_or_fail(f, "NEW.SCR");
+        } catch (const IoError& e) {
+            const std::string line = run_error_line(e);
+            if (write(fds[1], line.data(), line.size()) != ssize_t(line.size())) _exit(4);
+        }
+    });
+    close(fds[1]);
+    char buf[256] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    chmod(dir_.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(std::string(buf, size_t(std::max<ssize_t>(n, 0))),
+              program_name() + ": I/O error on \"NEW.SCR\": access denied (Permission denied)");
+}

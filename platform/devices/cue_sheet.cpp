@@ -143,40 +143,25 @@ bool parse_in_child(const std::string& text, bool& parsed, std::vector<CueTrack>
     return true;
 }
 
-// For each TRACK of the sheet, the FILE line before it (-1 when none): the
-// sheet as words and quoted names, REM lines skipped.
+// For each TRACK of the sheet, the FILE line before it (-1 when none). A
+// command is the first word of a line; a quoted name may run across lines,
+// and words later in a line (an unquoted TITLE My Track) are no commands.
 std::vector<int> file_lines_of_tracks(const std::string& text) {
     std::vector<int> marks;
     int file_line = -1;
-    bool name_follows = false;  // the word after FILE is its name
     for (size_t i = 0; i < text.size();) {
-        if (std::isspace(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        size_t end = 0;
-        if (text[i] == '"') {
-            end = text.find('"', i + 1);
-            end = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            end = i;
-            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
-        }
+        while (i < text.size() && text[i] != '\n' && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
         std::string word = text.substr(i, end - i);
-        i = end;
-        if (name_follows) {
-            name_follows = false;
-            continue;
-        }
         for (char& c : word) c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (word == "REM") {
-            i = std::min(text.size(), text.find('\n', i));
-        } else if (word == "FILE") {
-            ++file_line;
-            name_follows = true;
-        } else if (word == "TRACK") {
-            marks.push_back(file_line);
-        }
+        if (word == "FILE") ++file_line;
+        if (word == "TRACK") marks.push_back(file_line);
+        // On to the next line, past quoted names.
+        bool quoted = false;
+        for (i = end; i < text.size() && (quoted || text[i] != '\n'); ++i)
+            if (text[i] == '"') quoted = !quoted;
+        ++i;
     }
     return marks;
 }

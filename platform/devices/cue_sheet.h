@@ -7,8 +7,10 @@
 // messages on stderr end there too. The parent keeps what the parse found.
 //
 // The library knows the file of a track only by its name, so where each FILE
-// line starts a file of its own is taken from a scan of the sheet's words;
-// the scan counts the tracks too, past the 99 the library gives.
+// line starts a file of its own is taken from a scan of the sheet's lines
+// (a command is a line's first word); the scan counts the tracks too, past
+// the 99 the library gives, and a sheet where the two counts differ is
+// refused.
 #pragma once
 #include <string>
 #include <vector>

@@ -74,6 +74,18 @@ TEST_F(CdImageTest, NinetyNineTracksLoad) {
     EXPECT_EQ(image.tracks().back().start_lba, 98 * BIN_SECTORS);
 }
 
+// Only the first word of a line is a command: an unquoted title or a
+// remark that holds TRACK or FILE adds no track and no file.
+TEST_F(CdImageTest, CommandWordsInsideALineAreNoCommands) {
+    const std::string text = "TITLE My Track 1\nPERFORMER The File Band\nREM TRACK 02 AUDIO\n" +
+                             one_track("A.BIN", 1) + "    TITLE Track Two File\n";
+    CdImage image;
+    std::string why;
+    ASSERT_TRUE(image.load(sheet("WORDS.CUE", text), why)) << why;
+    EXPECT_EQ(image.tracks().size(), 1u);
+    EXPECT_EQ(image.lead_out_lba(), BIN_SECTORS);
+}
+
 // What cannot be a disc: one line of reason each, no tracks, and a named
 // pipe never waits for a writer.
 TEST_F(CdImageTest, RefusedSheetsGiveOneLineAndNoTracks) {

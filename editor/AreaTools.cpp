@@ -8,13 +8,11 @@
 
 namespace {
 constexpr LongInt LARGEST_ENTRY = 251;
-constexpr int WIDTH_ROUND = 3;
-constexpr int WIDTH_MASK = 0xFC;
 }  // namespace
 
 bool SizeEntryFits(LongInt L) { return L >= 1 && L <= LARGEST_ENTRY; }
 
-int WidthFromEntry(LongInt L, int w) { return SizeEntryFits(L) ? int((L + WIDTH_ROUND) & WIDTH_MASK) : w; }
+int WidthFromEntry(LongInt L, int w) { return SizeEntryFits(L) ? WorkingWidth(int(L)) : w; }
 
 int HeightFromEntry(LongInt L, int h) { return SizeEntryFits(L) ? int(L) : h; }
 

@@ -8,8 +8,8 @@
 
 // Whether a typed width or height is taken: 1 to 251.
 bool SizeEntryFits(LongInt L);
-// The working width an X entry gives: (L + 3) and FCh for 1 <= L <= 251,
-// otherwise w unchanged.
+// The working width an X entry gives: (L + 3) and FCh (WorkingWidth) for
+// 1 <= L <= 251, otherwise w unchanged.
 int WidthFromEntry(LongInt L, int w);
 // The working height a Y entry gives: L for 1 <= L <= 251, otherwise h.
 int HeightFromEntry(LongInt L, int h);

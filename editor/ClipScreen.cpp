@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "Clipboard.h"
-#include "PicFiles.h"
 #include "Planor.h"
+#include "TaviFiles.h"
 #include "TaviKeys.h"
+#include "TaviScreen.h"
 #include "X_Bitmap.h"
 #include "X_Box.h"
 #include "X_Button.h"
@@ -15,36 +16,30 @@
 #include "X_Keys.h"
 #include "X_Mouse.h"
 #include "X_Text.h"
-#include "platform/dos/dos_names.h"
 #include "platform/dos/runtime.h"
 
 namespace {
 
-constexpr Byte MASK_BOTH = 0xC3;
-constexpr ID_Typ ID_LOAD = 100, ID_SAVE = 101, ID_DIR = 102, ID_KILL = 103, ID_GET = 104;
-constexpr ID_Typ ENTRY_ID_BASE = 110;       // entry n is button n + 110
-constexpr ID_Typ ID_DIGIT_LAST = 120;       // entries 1..10 queue their digit
+constexpr ID_Typ ID_LOAD = PAGE_FIRST_ID, ID_SAVE = PAGE_FIRST_ID + 1, ID_DIR = PAGE_FIRST_ID + 2,
+                 ID_KILL = PAGE_FIRST_ID + 3, ID_GET = PAGE_FIRST_ID + 4;
+constexpr ID_Typ ENTRY_ID_BASE = PAGE_FIRST_ID + 10;  // entry n is button n + 110
+constexpr ID_Typ ID_DIGIT_LAST = ENTRY_ID_BASE + 10;  // entries 1..10 queue their digit
 constexpr ID_Typ ID_LAST = 199;
-constexpr ID_Typ MENU_FIRST = 20, MENU_LAST = 39;
 constexpr uint8_t INPUT_FILE_NAMES = 2;
 constexpr int32_t MAX_PBM_FILE = 0xFFFF;
-
-Word W() { return GetMaxX; }
-Word H() { return GetMaxY; }
-int LH() { return LineHeight(); }
-
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+constexpr int LIST_LEFT = 5;
 
 void draw_screen() {
     x_fill_lines(0, H(), 0);
     const struct {
         ID_Typ id;
         const char* label;
-    } top[] = {{ID_LOAD, "Load"}, {ID_SAVE, "Save"}, {ID_DIR, "Directory"}, {ID_KILL, "Kill"},
-               {ID_GET, "Get"}};
+        const char* keys;
+    } top[] = {{ID_LOAD, "Load", "L"}, {ID_SAVE, "Save", "S"}, {ID_DIR, "Directory", "D"},
+               {ID_KILL, "Kill", "K"}, {ID_GET, "Get", "G"}};
     int x = 1;
     for (const auto& b : top) {
-        Add_Button_Gray(b.id, Word(x), 1, MASK_BOTH, b.label);
+        AddKeyButton(b.id, Word(x), 1, MASK_CLICK, b.label, b.keys);
         x += TextWidth(b.label) + 5;
     }
     int y = 1 + LH() + 6;
@@ -55,7 +50,11 @@ void draw_screen() {
             x = 1;
             y += LH() + 6;
         }
-        Add_Button_Gray(ID_Typ(i + ENTRY_ID_BASE), Word(x), Word(y), MASK_BOTH, text);
+        // Entries 1 to 10 queue their digit; the others are chosen directly
+        // (press_button).
+        const ID_Typ id = ID_Typ(i + ENTRY_ID_BASE);
+        AddKeyButton(id, Word(x), Word(y), MASK_CLICK, text,
+                     id <= ID_DIGIT_LAST ? std::string(1, char('0' + (i - 1))) : std::string());
         x += TextWidth(text) + 6;
     }
     ClipListY = Word(y + LH() + 8);
@@ -65,26 +64,19 @@ void draw_screen() {
 // Asks for a text at the bottom line with the file-name filter.
 std::string prompt(const std::string& text, std::string s) {
     InputMode = INPUT_FILE_NAMES;
-    Shadow_Box(1, Word(H() - LH() - 6), Word(W() - 8), Word(H() - 1), Gray5, Gray4, Gray3);
-    PromptString(2, int16_t(H() - LH() - 3), int16_t(W() - 10), Gray0, Gray2, Gray5, Gray0, text, s);
+    BottomPrompt(text, s, W());
     InputMode = 0;
     return s;
 }
 
-void queue_button_keys(ID_Typ id) {
-    switch (id) {
-        case ID_LOAD: PushKeys("L"); return;
-        case ID_SAVE: PushKeys("S"); return;
-        case ID_DIR: PushKeys("D"); return;
-        case ID_KILL: PushKeys("K"); return;
-        case ID_GET: PushKeys("G"); return;
-        default: break;
-    }
-    if (id > ENTRY_ID_BASE && id <= ID_DIGIT_LAST) {
-        PushKeys(std::string(1, char('0' + (id - ENTRY_ID_BASE - 1))));
-    } else if (id > ID_DIGIT_LAST && id <= ID_LAST) {
+// A pressed button: its keys, or for an entry past the tenth (no digit
+// names it) the entry made current and shown.
+void press_button(ID_Typ id) {
+    if (id > ID_DIGIT_LAST && id <= ID_LAST) {
         ClipCurrent = Word(id - ENTRY_ID_BASE);
         PushKeys(" ");
+    } else {
+        QueueKeysOf(id);
     }
 }
 
@@ -99,7 +91,7 @@ void load_entry() {
     const int32_t size = GetFileSize(s);
     if (size == 0) {
         draw_screen();
-        ClipMessage(quoted(s) + " not found.");
+        ClipMessage(Quoted(s) + " not found.");
         return;
     }
     bool added = false, fits = size <= MAX_PBM_FILE && pc::heap_take(size);
@@ -114,7 +106,7 @@ void load_entry() {
         ClipLastName = s;
         ClipMessage(s + " loaded.");
     } else {
-        ClipMessage(quoted(s) + (fits ? " is no complete PBM or finds no memory." : " is too large."));
+        ClipMessage(Quoted(s) + (fits ? " is no complete PBM or finds no memory." : " is too large."));
     }
 }
 
@@ -145,29 +137,16 @@ void list_files() {
     const std::string mask = prompt("Pfad+Wildcard: ", "*.pbm");
     ClipMessage(" ");
     if (mask.empty()) return;
-    pc::DosSearch search;
-    pc::DosFindEntry entry;
-    int x = 5, y = H() - 3 * LH();
-    for (pc::DosError e = pc::dos_find_first(mask, pc::ATTR_ANY, search, entry); e == pc::DosError::ok;
-         e = pc::dos_find_next(search, entry)) {
-        if (entry.attr & pc::ATTR_DIRECTORY) continue;  // only files can be loaded from the list
-        const int tw = TextWidth(entry.name);
-        if (x + tw + 2 >= W() && int(ClipListY) >= y - 20) break;
-        if (W() < x + tw + 2) {
-            x = 5;
-            y -= LH();
-        }
-        OutTextShadow(int16_t(x), int16_t(y), Gray4, Gray2, entry.name);
-        x += tw + 10;
-    }
+    // Only files, which can be loaded from the list; rows go up while they
+    // stay more than 20 rows below the shown entry.
+    ListNames(mask, true, {LIST_LEFT, H() - 3 * LH(), W() - 2, -LH(), [](int y) { return int(ClipListY) < y - 20; }});
 }
 
 void kill_entry() {
     if (ClipRemove(ClipCurrent)) {
-        Kill_Button(ID_Typ(ClipCurrent + ENTRY_ID_BASE));
         if (ClipCurrent > 0) --ClipCurrent;
         ClipRenumber();
-        for (ID_Typ id = ENTRY_ID_BASE + 1; id <= ID_LAST; ++id) Kill_Button(id);
+        KillKeyButtons(ENTRY_ID_BASE + 1, ID_LAST);
         draw_screen();
     } else {
         ClipMessage("Sorry - can`t remove.");
@@ -217,24 +196,24 @@ void ClipShow(Word n) {
     } else if (ClipExists(n)) {
         x_fill_lines(ClipListY, H(), 0);
         PutPBM(2, Word(ClipListY + 1), ClipData(n));
-        ClipMessage("No." + IntStr(int32_t(n) - 1) + "-" + quoted(ClipFullName(n)) + " can get.");
+        ClipMessage("No." + IntStr(int32_t(n) - 1) + "-" + Quoted(ClipFullName(n)) + " can get.");
     } else {
         ClipMessage("No." + IntStr(int32_t(n) - 1) + " have no Bitmap.");
     }
 }
 
 bool ClipScreen(std::span<uint8_t> dest, Byte& width) {
-    for (ID_Typ id = MENU_FIRST; id <= MENU_LAST; ++id) Disable_Button(id);
+    DisableButtons(MENU_FIRST_ID, MENU_LAST_ID);
     x_fill_lines(0, VirtualHeight, 0);
     draw_screen();
     Byte last = 0;
     do {
         ShowMouse();
         while (!KeysPressed())
-            if (ButtonStatus != 0) queue_button_keys(Get_Pressed_Button());
+            if (ButtonStatus != 0) press_button(Get_Pressed_Button());
         HideMouse();
     } while (dispatch(last));
-    for (ID_Typ id = ID_LOAD; id <= ID_LAST; ++id) Kill_Button(id);
+    KillKeyButtons(ID_LOAD, ID_LAST);
     if (!ClipExists(ClipCurrent) || last == KEY_ESC) return false;
     if (!PBMtoBM(ClipData(ClipCurrent), dest)) return false;
     width = ClipWidth(ClipCurrent);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "PalEdit.h"
+#include "ColourMatch.h"
 #include "X_Const.h"
 
 struct ClipEntry {

@@ -4,9 +4,10 @@
 
 #include "FilterMenu.h"
 #include "HelpScreen.h"
+#include "MainScreen.h"
 #include "PalEdit.h"
 #include "TaviKeys.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
 #include "TaviState.h"
 #include "X_Keys.h"
 #include "X_Text.h"
@@ -23,20 +24,20 @@ constexpr ID_Typ BTN_16X16 = 51;
 }  // namespace
 
 void AddColourMenuButtons() {
-    const int lh = LineHeight(), x0 = ZoomW + 1;
+    const int x0 = ZoomW + 1;
     AddFilterButtons();
-    AddKeyButton(BTN_MODE, Word(x0), Word(lh + 84), MASK_CLICK, "Mode", "M");
+    AddKeyButton(BTN_MODE, Word(x0), MenuRowY(1), MASK_CLICK, "Mode", "M");
     // "Edit" follows the place of the undo button of the filters' row.
-    AddKeyButton(BTN_EDIT, Word(x0 + TextWidth("Undo") + 6), Word(2 * lh + 90), MASK_CLICK, "Edit", "E");
-    AddKeyButton(BTN_OK, Word(GetMaxX - TextWidth("Ok.") - 4), Word(3 * lh + 96), MASK_CLICK, "Ok.",
+    AddKeyButton(BTN_EDIT, Word(x0 + TextWidth("Undo") + 6), MenuRowY(2), MASK_CLICK, "Edit", "E");
+    AddKeyButton(BTN_OK, Word(W() - TextWidth("Ok.") - 4), MenuRowY(3), MASK_CLICK, "Ok.",
                  std::string(1, char(KEY_ESC)));
 }
 
 void ChoosePalDisplay() {
-    const int lh = LineHeight();
+    const int lh = LH();
     ShowMessage("");
     DisableButtons(MENU_FIRST_ID, MENU_LAST_ID);
-    const Word y = Word(GetMaxY - (3 * lh >> 1));
+    const Word y = Word(H() - (3 * lh >> 1));
     AddKeyButton(BTN_RGB, 10, y, MASK_CLICK, "1: 6-7-7 RGB", "1");
     AddKeyButton(BTN_16X16, Word(TextWidth("1: 6-7-7 RGB") + 20), y, MASK_CLICK, "2: 16x16", "2");
     OutTextShadow(10, int16_t(ZoomH + lh + 2), Gray5, Gray3, "Select Mode of Palette-design.");

@@ -1,5 +1,5 @@
 // ColourMenu: the menu behind "Pal" (key P) of the main screen. It follows
-// the main screen's menu protocol (TaviShell.h): the zoom window and the
+// the main screen's menu protocol (MainScreen.h): the zoom window and the
 // palette strip keep working while it is open.
 //
 // Buttons: 25 "Mode" (the palette display layout), 38 "Edit" (the palette

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "Filters.h"
+#include "MainScreen.h"
 #include "SoftDialog.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
+#include "TaviState.h"
 #include "X_Text.h"
 #include "ZoomView.h"
 
@@ -13,7 +15,6 @@ namespace {
 
 constexpr ID_Typ BTN_BIG_8 = 20, BTN_BIG_4 = 21, BTN_OUT_8 = 22, BTN_OUT_4 = 23, BTN_SOFT = 24;
 constexpr ID_Typ BTN_UNDO = 37;
-constexpr Word ROW1_Y = 79;
 constexpr int GAP = 6;
 
 void redraw() {
@@ -31,14 +32,15 @@ void filter(void (*f)()) {
 
 void AddFilterButtons() {
     Word x = Word(ZoomW + 1);
-    AddKeyButton(BTN_BIG_8, x, ROW1_Y, MASK_CLICK_RIGHT, "big", "B");
-    AddKeyButton(BTN_BIG_4, x, ROW1_Y, MASK_CLICK_LEFT, "big", "b");
+    const Word y = MenuRowY(0);
+    AddKeyButton(BTN_BIG_8, x, y, MASK_CLICK_RIGHT, "big", "B");
+    AddKeyButton(BTN_BIG_4, x, y, MASK_CLICK_LEFT, "big", "b");
     x = Word(x + TextWidth("big") + GAP);
-    AddKeyButton(BTN_OUT_8, x, ROW1_Y, MASK_CLICK_RIGHT, "out", "O");
-    AddKeyButton(BTN_OUT_4, x, ROW1_Y, MASK_CLICK_LEFT, "out", "o");
+    AddKeyButton(BTN_OUT_8, x, y, MASK_CLICK_RIGHT, "out", "O");
+    AddKeyButton(BTN_OUT_4, x, y, MASK_CLICK_LEFT, "out", "o");
     x = Word(x + TextWidth("out") + GAP);
-    AddKeyButton(BTN_SOFT, x, ROW1_Y, MASK_CLICK, "Soft", "S");
-    AddKeyButton(BTN_UNDO, Word(ZoomW + 1), Word(2 * LineHeight() + 90), MASK_CLICK, "Undo", "U");
+    AddKeyButton(BTN_SOFT, x, y, MASK_CLICK, "Soft", "S");
+    AddKeyButton(BTN_UNDO, Word(ZoomW + 1), MenuRowY(2), MASK_CLICK, "Undo", "U");
 }
 
 bool FilterKey(uint8_t key) {

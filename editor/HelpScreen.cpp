@@ -6,7 +6,7 @@
 
 #include "HelpText.h"
 #include "Planor.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
 #include "X_Bitmap.h"
 #include "X_Keys.h"
 #include "X_Mouse.h"

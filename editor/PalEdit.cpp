@@ -1,5 +1,4 @@
-// PalEdit: colour matching, the palette file and the palette editor page
-// (see PalEdit.h).
+// PalEdit: the palette editor page (see PalEdit.h).
 //
 // Page layout (W = GetMaxX, H = GetMaxY, LH = LineHeight): the grid at the
 // top left (16 x 16 cells of CellW x CellH, or 36 x 7 cells of 6 x 10 with
@@ -8,16 +7,19 @@
 #include "PalEdit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Clipboard.h"
+#include "ColourMatch.h"
 #include "HelpScreen.h"
-#include "PicFiles.h"
+#include "MainScreen.h"
+#include "PalFile.h"
 #include "Planor.h"
+#include "TaviFiles.h"
 #include "TaviKeys.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
+#include "TaviState.h"
 #include "X_Box.h"
 #include "X_FileIO.h"
 #include "X_Keys.h"
@@ -25,35 +27,28 @@
 #include "X_Palette.h"
 #include "X_Text.h"
 #include "ZoomView.h"
-#include "platform/dos/dos_names.h"
 
 namespace {
 
 constexpr int COLOURS = 256;
-constexpr Word PAGE_MOUSE_MARGIN = 4;  // the mouse window reaches 4 pixels beyond the screen
-constexpr double START_DISTANCE = 500.0;
 constexpr int MAX_VALUE = 63;
-constexpr uint8_t DAC_VALUE_BITS = 0x3F;
-constexpr int GRAYS = 6;
-constexpr uint8_t GRAY_DEFAULTS[GRAYS] = {GRAY0_START, GRAY1_START, GRAY2_START,
-                                          GRAY3_START, GRAY4_START, GRAY5_START};
-// Default palette: r * 42 + g * 6 + b := (12 r, 10 g, 12 b), then four greys.
-constexpr int DEF_RB_LEVELS = 6, DEF_G_LEVELS = 7;
-constexpr int DEF_RB_STEP = 12, DEF_G_STEP = 10;
-constexpr uint8_t DEF_GREYS[] = {12, 25, 50, 63};
-constexpr int FIRST_GREY = 252;
+constexpr uint8_t GRAY_DEFAULTS[MENU_GRAYS] = {GRAY0_START, GRAY1_START, GRAY2_START,
+                                               GRAY3_START, GRAY4_START, GRAY5_START};
+constexpr int FIRST_GREY = 252, GREYS = 4;
 // Bytes of one 8-bit palette in a picture file, and 8-bit to 6-bit.
 constexpr int PAL_BYTES = 768;
 constexpr int EIGHT_TO_SIX = 4;
 
-// Page ids and the keys they queue.
-constexpr ID_Typ PAGE_FIRST_ID = 100;
-constexpr ID_Typ PAGE_LAST_ID = 130;
-// 36 x 7 grid geometry.
-constexpr int G36_CELL_W = 6, G36_CELL_H = 10, G36_COLS = 36, G36_GREY_X = 216;
-constexpr int G36_PICK_RIGHT = 221, G36_PICK_BOTTOM = 69;
+// The page's buttons: PAGE_FIRST_ID + k.
+constexpr ID_Typ PageId(int k) { return ID_Typ(PAGE_FIRST_ID + k); }
+constexpr ID_Typ PAGE_LAST_ID = PageId(30);
+// 36 x 7 grid geometry: cells of G36_CELL_W x G36_CELL_H, each a colour box
+// two pixels narrower and lower (one row lower for the greys), its last
+// column and row the marker's; the four grey cells right of the grid.
+constexpr int G36_CELL_W = 6, G36_CELL_H = 10, G36_COLS = 36, G36_ROWS = 7, G36_GREY_X = 216;
+constexpr int G36_PICK_RIGHT = G36_GREY_X + G36_CELL_W - 1, G36_PICK_BOTTOM = G36_ROWS * G36_CELL_H - 1;
 constexpr int G16 = 16;
-constexpr int LAST_ROW36_START = 216;
+constexpr int LAST_ROW36_START = (G36_ROWS - 1) * G36_COLS;
 constexpr int CELL_SHIFT = 5;  // cell size: W shr 5, H shr 5
 constexpr int PROMPT_PANEL_RIGHT = 300;
 constexpr int PROMPT_FIELD_INSET = 5;
@@ -72,25 +67,11 @@ struct XloadType {
 };
 constexpr XloadType XLOAD_TYPES[] = {{"GIF", 13}, {"PCX", -768}};
 
-int W() { return GetMaxX; }
-int H() { return GetMaxY; }
-int LH() { return LineHeight(); }
 bool Grid16() { return PalDisplay == 1; }
 
-double Distance(const Palette768& Pal, int i, int r, int g, int b) {
-    const int16_t dr = int16_t(Pal[3 * i] - r), dg = int16_t(Pal[3 * i + 1] - g), db = int16_t(Pal[3 * i + 2] - b);
-    return std::sqrt(double(int16_t(dr * dr + dg * dg + db * db)));
-}
-
-uint8_t Nearest(const Palette768& Pal, int r, int g, int b, double good_enough) {
-    double best = START_DISTANCE;
-    int result = 0;
-    for (int i = 0; i < COLOURS && best > good_enough; ++i) {
-        const double d = Distance(Pal, i, r, g, b);
-        if (d < best) best = d, result = i;
-    }
-    return uint8_t(result);
-}
+// The right column and bottom row of a 36 x 7 cell, where the marker goes.
+int G36Right(int column) { return G36_CELL_W * (column + 1) - 1; }
+int G36Bottom(int row) { return G36_CELL_H * (row + 1) - 1; }
 
 // --- the grid and the selection ------------------------------------------------
 
@@ -102,12 +83,12 @@ void Marker(Byte c) {
         Line(Word(cw * cx), Word(ch * (r + 1) - 1), Word(cw * (cx + 1) - 1), Word(ch * (r + 1) - 1), c);
     } else if (s < FIRST_GREY) {
         const int r = s / G36_COLS, cx = s % G36_COLS;
-        Line(Word(6 * cx), Word(10 * r + 9), Word(6 * cx + 5), Word(10 * r + 9), c);
-        Line(Word(6 * cx + 5), Word(10 * r), Word(6 * cx + 5), Word(10 * r + 9), c);
+        Line(Word(G36_CELL_W * cx), Word(G36Bottom(r)), Word(G36Right(cx)), Word(G36Bottom(r)), c);
+        Line(Word(G36Right(cx)), Word(G36_CELL_H * r), Word(G36Right(cx)), Word(G36Bottom(r)), c);
     } else {
-        const int y = G36_CELL_H * (s - FIRST_GREY);
-        Line(G36_GREY_X, Word(y + 9), G36_PICK_RIGHT, Word(y + 9), c);
-        Line(G36_PICK_RIGHT, Word(y), G36_PICK_RIGHT, Word(y + 9), c);
+        const int r = s - FIRST_GREY;
+        Line(G36_GREY_X, Word(G36Bottom(r)), G36_PICK_RIGHT, Word(G36Bottom(r)), c);
+        Line(G36_PICK_RIGHT, Word(G36_CELL_H * r), G36_PICK_RIGHT, Word(G36Bottom(r)), c);
     }
 }
 
@@ -116,7 +97,8 @@ void SelectAt(int x, int y) {
     if (Grid16()) {
         if (x < G16 * g.CellW && y < G16 * g.CellH) g.Sel = (y / g.CellH) * G16 + x / g.CellW;
     } else if (y <= G36_PICK_BOTTOM) {
-        g.Sel = x > G36_GREY_X - 1 ? FIRST_GREY + (y / G36_CELL_H) % 4 : (y / G36_CELL_H) * G36_COLS + x / G36_CELL_W;
+        g.Sel = x > G36_GREY_X - 1 ? FIRST_GREY + (y / G36_CELL_H) % GREYS
+                                   : (y / G36_CELL_H) * G36_COLS + x / G36_CELL_W;
     }
     Marker(Gray5);
     box(1, Word(g.Y0 - 10), Word(H() / 2), Word(g.Y0 - 1), Word(g.Sel));
@@ -136,11 +118,13 @@ void DrawGrid() {
                     Word(r * G16 + c));
         return;
     }
-    for (int r = 0; r < 7; ++r)
+    // box leaves out its right column and bottom row.
+    for (int r = 0; r < G36_ROWS; ++r)
         for (int c = 0; c < G36_COLS; ++c)
-            box(Word(6 * c), Word(10 * r), Word(6 * c + 4), Word(10 * r + 8), Word(G36_COLS * r + c));
-    for (int k = FIRST_GREY; k < COLOURS; ++k)
-        box(G36_GREY_X, Word(10 * (k - FIRST_GREY)), 220, Word(10 * (k - FIRST_GREY) + 9), Word(k));
+            box(Word(G36_CELL_W * c), Word(G36_CELL_H * r), Word(G36Right(c) - 1), Word(G36Bottom(r) - 1),
+                Word(G36_COLS * r + c));
+    for (int r = 0; r < GREYS; ++r)
+        box(G36_GREY_X, Word(G36_CELL_H * r), Word(G36_PICK_RIGHT - 1), Word(G36Bottom(r)), Word(FIRST_GREY + r));
 }
 
 // Adds a row of buttons from x = 1; each entry is (id, label, keys, mask).
@@ -164,16 +148,16 @@ void AddRow(int y, std::initializer_list<PageButton> row) {
 
 void DrawPage() {
     AddRow(H() - (5 * LH() >> 1) - 2,
-           {{100, "Red", "R", MASK_LEFT_REPEAT, false}, {101, "Red", "r", MASK_RIGHT_REPEAT, true},
-            {102, "Green", "G", MASK_LEFT_REPEAT, false}, {103, "Green", "g", MASK_RIGHT_REPEAT, true},
-            {104, "Blue", "B", MASK_LEFT_REPEAT, false}, {105, "Blue", "b", MASK_RIGHT_REPEAT, true},
-            {106, "rEset", "E", MASK_CLICK, false}, {107, "Match & Ok.", "M", MASK_CLICK, false},
-            {108, "mAtch all & Ok.", "A", MASK_CLICK, false}, {109, "Ok.", "O", MASK_CLICK, false}});
-    AddRow(H() - LH() - 2, {{110, "gray0", "0", MASK_CLICK, false}, {111, "gray1", "1", MASK_CLICK, false},
-                            {112, "gray2", "2", MASK_CLICK, false}, {113, "gray3", "3", MASK_CLICK, false},
-                            {114, "gray4", "4", MASK_CLICK, false}, {115, "gray5", "5", MASK_CLICK, false},
-                            {120, "Load", "L", MASK_CLICK, false}, {121, "Save", "S", MASK_CLICK, false},
-                            {122, "Dir", "D", MASK_CLICK, false}, {123, "Xload", "X", MASK_CLICK, false}});
+           {{PageId(0), "Red", "R", MASK_LEFT_REPEAT, false}, {PageId(1), "Red", "r", MASK_RIGHT_REPEAT, true},
+            {PageId(2), "Green", "G", MASK_LEFT_REPEAT, false}, {PageId(3), "Green", "g", MASK_RIGHT_REPEAT, true},
+            {PageId(4), "Blue", "B", MASK_LEFT_REPEAT, false}, {PageId(5), "Blue", "b", MASK_RIGHT_REPEAT, true},
+            {PageId(6), "rEset", "E", MASK_CLICK, false}, {PageId(7), "Match & Ok.", "M", MASK_CLICK, false},
+            {PageId(8), "mAtch all & Ok.", "A", MASK_CLICK, false}, {PageId(9), "Ok.", "O", MASK_CLICK, false}});
+    AddRow(H() - LH() - 2, {{PageId(10), "gray0", "0", MASK_CLICK, false}, {PageId(11), "gray1", "1", MASK_CLICK, false},
+                            {PageId(12), "gray2", "2", MASK_CLICK, false}, {PageId(13), "gray3", "3", MASK_CLICK, false},
+                            {PageId(14), "gray4", "4", MASK_CLICK, false}, {PageId(15), "gray5", "5", MASK_CLICK, false},
+                            {PageId(20), "Load", "L", MASK_CLICK, false}, {PageId(21), "Save", "S", MASK_CLICK, false},
+                            {PageId(22), "Dir", "D", MASK_CLICK, false}, {PageId(23), "Xload", "X", MASK_CLICK, false}});
     x_fill_lines(0, Word(g.Y0 - 1), 0);
     DrawGrid();
     SelectIndex(g.Sel);  // the marker and the swatch stay visible after a redraw
@@ -191,7 +175,7 @@ void ColourLine() {
 int Move16(int s, uint8_t scan) {
     switch (scan) {
         case SCAN_LEFT: return s % G16 > 0 ? s - 1 : s;
-        case SCAN_RIGHT: return s % G16 < 15 ? s + 1 : s;
+        case SCAN_RIGHT: return s % G16 < G16 - 1 ? s + 1 : s;
         case SCAN_UP: return s >= G16 ? s - G16 : s;
         case SCAN_DOWN: return s < COLOURS - G16 ? s + G16 : s;
         default: return s;
@@ -202,15 +186,15 @@ int Move36(int s, uint8_t scan) {
     switch (scan) {
         case SCAN_LEFT:
             if (s == 0) return s;
-            return s < FIRST_GREY ? s - 1 : (s - FIRST_GREY) * G36_COLS + 35;
+            return s < FIRST_GREY ? s - 1 : (s - FIRST_GREY) * G36_COLS + G36_COLS - 1;
         case SCAN_RIGHT:
-            if (s % G36_COLS == 35 && s / G36_COLS < 4) return FIRST_GREY + s / G36_COLS;
+            if (s % G36_COLS == G36_COLS - 1 && s / G36_COLS < GREYS) return FIRST_GREY + s / G36_COLS;
             return s < FIRST_GREY ? s + 1 : (s - FIRST_GREY) * G36_COLS;
         case SCAN_UP:
             if (s >= FIRST_GREY + 1) return s - 1;
             return s >= G36_COLS ? s - G36_COLS : s;
         case SCAN_DOWN:
-            if (s >= FIRST_GREY && s <= FIRST_GREY + 2) return s + 1;
+            if (s >= FIRST_GREY && s < FIRST_GREY + GREYS - 1) return s + 1;
             return s < LAST_ROW36_START ? s + G36_COLS : s;
         default: return s;
     }
@@ -242,8 +226,6 @@ std::string Prompt(const std::string& prompt, const std::string& start) {
     ClearPromptArea();
     return s;
 }
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // What a Load, Save or Xload did, in the prompt area, where it stays until
 // the next prompt; cut so that it and its shadow end on the screen.
@@ -282,20 +264,8 @@ void SavePrompt() {
 void DirPrompt() {
     const std::string s = Prompt("Dir-Palette: ", "*.pal");
     if (s.empty()) return;
-    pc::DosSearch search;
-    pc::DosFindEntry e;
-    int x = 1, y = g.Y0;
-    for (auto r = pc::dos_find_first(s, pc::ATTR_ANY, search, e); r == pc::DosError::ok;
-         r = pc::dos_find_next(search, e)) {
-        const int w = TextWidth(e.name);
-        if (x + w + 2 >= W()) {
-            if (y + 3 * LH() >= H()) break;
-            x = 1;
-            y += LH();
-        }
-        OutTextShadow(int16_t(x), int16_t(y), Gray4, Gray2, e.name);
-        x += w + 10;
-    }
+    // Rows down from the prompt area, which ends above the two button rows.
+    ListNames(s, false, {1, g.Y0, W() - 3, LH(), [](int y) { return y + 3 * LH() < H(); }});
 }
 
 // The palette bytes of a picture file at start (from the end when
@@ -357,7 +327,7 @@ void PageHelp() {
     x_set_mode(ScreenMode, EDITOR_SCREEN_WIDTH);
     x_clear_vram();
     DrawPage();
-    SetMouseWindow(0, 0, Word(GetMaxX + PAGE_MOUSE_MARGIN), Word(GetMaxY + PAGE_MOUSE_MARGIN));
+    SetScreenMouseWindow();
     SetPalette(EdPalette.data(), COLOURS, 0, false);
 }
 
@@ -379,7 +349,7 @@ bool PageKey(uint8_t key) {
         case 'b': StepValue(2, 1); break;
         case 'E': case 'e':
             DefaultPal(g.EditPal);
-            for (int i = 0; i < GRAYS; ++i) *GrayVar(i) = GRAY_DEFAULTS[i];
+            for (int i = 0; i < MENU_GRAYS; ++i) *GrayVar(i) = GRAY_DEFAULTS[i];
             DrawPage();
             break;
         case '0': case '1': case '2': case '3': case '4': case '5': {
@@ -423,59 +393,7 @@ uint8_t PageWaitKey() {
 
 }  // namespace
 
-Byte* GrayVar(int i) {
-    Byte* grays[GRAYS] = {&Gray0, &Gray1, &Gray2, &Gray3, &Gray4, &Gray5};
-    return grays[i];
-}
-
 int PalArrowMove(int sel, uint8_t scan) { return Grid16() ? Move16(sel, scan) : Move36(sel, scan); }
-
-uint8_t NearestColor(const Palette768& Pal, int r, int g, int b) { return Nearest(Pal, r, g, b, NEAREST_GOOD_ENOUGH); }
-
-uint8_t NearestColorFull(const Palette768& Pal, int r, int g, int b) { return Nearest(Pal, r, g, b, -1.0); }
-
-void DefaultPal(Palette768& Pal) {
-    for (int r = 0; r < DEF_RB_LEVELS; ++r)
-        for (int gr = 0; gr < DEF_G_LEVELS; ++gr)
-            for (int b = 0; b < DEF_RB_LEVELS; ++b) {
-                uint8_t* e = &Pal[size_t(3 * (r * DEF_G_LEVELS * DEF_RB_LEVELS + gr * DEF_RB_LEVELS + b))];
-                e[0] = uint8_t(DEF_RB_STEP * r);
-                e[1] = uint8_t(DEF_G_STEP * gr);
-                e[2] = uint8_t(DEF_RB_STEP * b);
-            }
-    for (int i = 0; i < 4; ++i)
-        for (int c = 0; c < 3; ++c) Pal[size_t(3 * (FIRST_GREY + i) + c)] = DEF_GREYS[i];
-    SetPalette(Pal.data(), COLOURS, 0, true);
-    PalDisplay = 0;
-}
-
-bool LoadPalFile(Palette768& Pal) {
-    const int32_t size = GetFileSize(PalFileName);
-    File f;
-    if (size < PAL_FILE_BYTES || !OpenRead(f, PalFileName)) return false;
-    pc::block_read(f, Pal.data(), Pal.size());
-    // The DAC takes six bits of each value; the editor keeps what it shows,
-    // so that its numbers and its colour matching agree with the screen.
-    for (uint8_t& v : Pal) v = uint8_t(v & DAC_VALUE_BITS);
-    SetPalette(Pal.data(), COLOURS, 0, true);
-    if (size >= PAL_FILE_WITH_GRAYS)
-        for (int i = 0; i < GRAYS; ++i) *GrayVar(i) = ReadByte(f);
-    // Only 0 chooses the 36 x 7 grid; a file without the byte (or with any
-    // other value) gets the 16 x 16 grid.
-    PalDisplay = size >= PAL_FILE_WITH_DISPLAY && ReadByte(f) == 0 ? 0 : 1;
-    CloseFile(f);
-    return true;
-}
-
-void SavePalFile(const Palette768& Pal) {
-    File f;
-    OpenWrite(f, PalFileName);
-    pc::block_write(f, Pal.data(), Pal.size());
-    uint8_t grays[GRAYS];
-    for (int i = 0; i < GRAYS; ++i) grays[i] = *GrayVar(i);
-    pc::block_write(f, grays, sizeof grays);
-    CloseFile(f);
-}
 
 uint16_t PickColor() {
     const int text_y = H() - 4 * LH();
@@ -514,7 +432,6 @@ void PaletteEditor() {
     x_clear_vram();
     EdPalette = g.EditPal;
     BuildScreen();
-    DisableButtons(MAIN_FIRST_ID, MAIN_LAST_ID);
-    box(ZoomW, TOOL_AREA_TOP, Word(W()), Word(ZoomH - 1), 0);
+    MenuEnter();  // the colour menu's buttons stand again in a cleared tool area
     EnableButtons(MENU_FIRST_ID, MENU_LAST_ID);
 }

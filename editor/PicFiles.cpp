@@ -7,10 +7,12 @@
 #include <cctype>
 #include <vector>
 
-#include "PalEdit.h"
+#include "ColourMatch.h"
+#include "MainScreen.h"
 #include "PcxFile.h"
+#include "TaviFiles.h"
 #include "TaviKeys.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
 #include "TaviState.h"
 #include "X_Bitmap.h"
 #include "X_Box.h"
@@ -19,9 +21,7 @@
 #include "X_Keys.h"
 #include "X_Text.h"
 #include "ZoomView.h"
-#include "platform/dos/dos_names.h"
-#include "platform/machine.h"
-#include "platform/vga/vga_timing.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 
@@ -42,8 +42,6 @@ constexpr int WORK_STRIDE = 252;
 constexpr int PICTURE_MAX = 251;
 // Pixels of a loaded bitmap are stored up to the store's last row and column.
 constexpr int STORE_LAST = ED_SIDE - 1;
-constexpr int WIDTH_ROUND_MASK = 0xFC;
-constexpr int WIDTH_ROUND_ADD = 3;
 // The GIF decoder's program-procedure writer; the palette left alone.
 constexpr uint8_t GIF_WRITER_PROC = 200;
 constexpr uint8_t GIF_PAL_KEEP = 1;
@@ -58,6 +56,8 @@ constexpr uint32_t IBM_SHOW_MS = 500;
 const std::string GIF_COUNTING = "Loading Gif  line :";
 constexpr int GIF_COUNTER_W = 40;
 constexpr int BM_HEADER = 2;
+constexpr uint8_t INPUT_FILE_NAMES = 2;  // InputMode: the prompt takes file names
+constexpr int LIST_LEFT = 5;
 
 uint16_t g_gif_last_line = 0;  // not reset between loads
 bool g_gif_line_due = false;    // g_gif_last_line is not on the screen yet
@@ -68,10 +68,6 @@ bool g_gif_line_due = false;    // g_gif_last_line is not on the screen yet
 // its last piece and the end of the load, where a due line is drawn.
 constexpr int64_t GIF_COUNTER_LOOKAHEAD_NS = 1'000'000;
 
-int W() { return GetMaxX; }
-int H() { return GetMaxY; }
-int LH() { return LineHeight(); }
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 std::string Upper(const char* s) { return UpStr(s); }
 // The two bottom text lines, the last row and column included (the prompt's
 // panel reaches the last row).
@@ -79,14 +75,9 @@ void ClearBottomLines() { box(0, Word(H() - 2 * LH()), Word(W()), Word(H()), 0);
 
 void ClearStore() { std::fill(EdBitmap.begin() + BM_HEADER, EdBitmap.end(), uint8_t(0)); }
 
-void SetWorkingSize(int w, int h) {
-    EdBitmap[0] = uint8_t(std::min(w, ED_MAX_WIDTH));
-    EdBitmap[1] = uint8_t(std::min(h, ED_MAX_HEIGHT));
-}
-
 // Copies a BM (W, H, rows) into the store; pixels beyond the store's last
-// column and row are dropped. The working size becomes the BM's, cut to
-// the editor's largest area.
+// column and row are dropped. The working size becomes the BM's, rounded
+// and cut as SetWorkingSize does.
 void CopyBM(const std::vector<uint8_t>& bm) {
     const int bw = bm[0], bh = bm[1];
     for (int y = 0; y < bh && y <= STORE_LAST; ++y)
@@ -131,7 +122,6 @@ std::string LoadPbm() {
     if (pbm.size() < BM_HEADER || PBMSize(pbm) > pbm.size() || !PBMtoBM(pbm, bm))
         return Quoted(name) + " is not a valid PBM file.";
     ClearStore();
-    SetWorkingSize(2, 2);
     CopyBM(bm);
     return Quoted(name) + " loaded.";
 }
@@ -246,11 +236,10 @@ bool ChooseFormat(bool Load, PicFormat& f) {
 
 // The file-name prompt on the two bottom lines; empty on Esc.
 std::string AskName(const std::string& prompt) {
-    InputMode = 2;
+    InputMode = INPUT_FILE_NAMES;
     ClearBottomLines();
     std::string s = FileName;
-    Shadow_Box(1, Word(H() - LH() - 6), Word(ZoomW - 8), Word(H() - 1), Gray5, Gray4, Gray3);
-    PromptString(2, int16_t(H() - LH() - 3), int16_t(ZoomW - 10), Gray0, Gray2, Gray5, Gray0, prompt, s);
+    BottomPrompt(prompt, s, ZoomW);
     InputMode = 0;
     ClearBottomLines();
     return s;
@@ -284,25 +273,6 @@ void RunDialog(bool Load) {
 
 }  // namespace
 
-std::string SaveMessage(const std::function<std::string()>& save) {
-    try {
-        return save();
-    } catch (const pc::IoError& e) {
-        pc::discard_unfinished_files();  // the half-written file, if still open
-        return "Not saved: " + e.reason;
-    }
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& name) {
-    const int32_t size = GetFileSize(name);
-    File f;
-    if (size <= 0 || !OpenRead(f, name)) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    pc::block_read(f, bytes.data(), bytes.size());
-    CloseFile(f);
-    return bytes;
-}
-
 std::string RunPicturePath(PicFormat f, bool Load) {
     std::string message;
     if (!Load && (EdWidth() == 0 || EdHeight() == 0)) return "The working area is empty: nothing saved.";
@@ -313,7 +283,7 @@ std::string RunPicturePath(PicFormat f, bool Load) {
         case PicFormat::Pcx: message = Load ? LoadPcx() : SavePcx(); break;
         case PicFormat::Ibm: message = SaveIbm(); break;
     }
-    EdBitmap[0] = uint8_t(std::min((EdWidth() + WIDTH_ROUND_ADD) & WIDTH_ROUND_MASK, ED_MAX_WIDTH));
+    SetWorkingSize(EdWidth(), EdHeight());
     return message;
 }
 
@@ -336,10 +306,7 @@ void DrawGifLine() {
 }
 
 // Whether a retrace may be shown before the caller's next poll point.
-bool RetraceNear() {
-    const int64_t next = pc::vga_next_retrace_ns();
-    return next == INT64_MAX || pc::now_ns() + GIF_COUNTER_LOOKAHEAD_NS >= next;
-}
+bool RetraceNear() { return pc::retrace_within_ns(GIF_COUNTER_LOOKAHEAD_NS); }
 
 // A pixel of line y came: the counter shows y at every retrace from now on
 // (and after ShowDueGifLine), as if it were redrawn at once.
@@ -382,23 +349,14 @@ void GifRow(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n) {
 }
 
 void ListFiles() {
-    InputMode = 2;
+    InputMode = INPUT_FILE_NAMES;
     ShowMessage("");
     std::string s = "*.pbm";
-    Shadow_Box(1, Word(H() - LH() - 6), Word(ZoomW - 8), Word(H() - 1), Gray5, Gray4, Gray3);
-    PromptString(2, int16_t(H() - LH() - 3), int16_t(ZoomW - 10), Gray0, Gray2, Gray5, Gray0, "Pfad+Wildcard: ", s);
-    ShowMessage(" ");
-    int x = 5, y = ZoomH + LH() + 2;
-    pc::DosSearch search;
-    pc::DosFindEntry e;
-    if (!s.empty())
-        for (auto r = pc::dos_find_first(s, pc::ATTR_ANY, search, e); r == pc::DosError::ok;
-             r = pc::dos_find_next(search, e)) {
-            const int w = TextWidth(e.name);
-            if (x + w + 2 >= ZoomW && y + 20 >= H()) break;
-            if (ZoomW < x + w + 2) x = 5, y += LH();
-            OutTextShadow(int16_t(x), int16_t(y), Gray4, Gray2, e.name);
-            x += w + 10;
-        }
+    BottomPrompt("Pfad+Wildcard: ", s, ZoomW);
     InputMode = 0;
+    ShowMessage(" ");
+    // Rows down from the message area; a row that leaves less than 20 rows
+    // of the screen below it is the last.
+    if (!s.empty())
+        ListNames(s, false, {LIST_LEFT, ZoomH + LH() + 2, ZoomW - 2, LH(), [](int y) { return y + 20 < H(); }});
 }

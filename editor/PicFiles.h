@@ -14,15 +14,14 @@
 //  - a save writes the whole file under a temporary name and renames it over
 //    the old one, so a failed save keeps the old file; RunPicturePath
 //    throws pc::IoError on a disk error, and the dialog turns it into a
-//    message (SaveMessage) so that the editor goes on with its picture;
+//    message (SaveMessage, TaviFiles.h) so that the editor goes on with its
+//    picture;
 //  - "saved" only ever follows a file written whole: an IBM save of a
 //    picture whose IBM form does not fit in 64 KB writes no file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 // The formats of the dialog, in the order of its buttons.
 enum class PicFormat : uint8_t { Pbm = 0, Bm = 1, Gif = 2, Pcx = 3, Ibm = 4 };
@@ -33,12 +32,6 @@ void LoadSaveDialog(bool Load);
 // returns its message (the name in quotes and " loaded." / " saved.", or
 // the error text); the working width is rounded up to a multiple of 4.
 std::string RunPicturePath(PicFormat f, bool Load);
-// Runs one of the editor's saves and gives its message. A disk error (a
-// missing folder, a full disk, a name that cannot be written) gives up the
-// file being written, the old one staying, and gives "Not saved: " and the
-// reason instead, so that the editor goes on with its picture, palette and
-// clipboard unchanged and the user can save elsewhere.
-std::string SaveMessage(const std::function<std::string()>& save);
 // The GIF decoder's pixel procedure: pixel (x, y) into WorkA, and the
 // line counter shows y. The counter is drawn at once only when a retrace
 // is near (less than a millisecond of machine time off), so that every
@@ -49,8 +42,5 @@ void GifPixel(uint16_t x, uint16_t y, uint8_t c);
 void GifRow(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n);
 // Draws the line counter if its last line is not on the screen yet.
 void ShowDueGifLine();
-// The whole named file through the file layer (the master file first);
-// empty when it is missing, empty or cannot be opened.
-std::vector<uint8_t> ReadWholeFile(const std::string& name);
 // The D command: lists the names matching a typed pattern.
 void ListFiles();

@@ -4,29 +4,27 @@
 #include <algorithm>
 #include <string>
 
+#include "MainScreen.h"
 #include "Planor.h"
 #include "SoftFilter.h"
 #include "TaviKeys.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
 #include "TaviState.h"
 #include "X_Box.h"
 #include "X_Keys.h"
 #include "X_Mouse.h"
 #include "X_Text.h"
 #include "ZoomView.h"
-#include "platform/machine.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 
-constexpr ID_Typ BTN_DOWN = 100, BTN_UP = 101, BTN_OK = 102;
+constexpr ID_Typ BTN_DOWN = PAGE_FIRST_ID, BTN_UP = PAGE_FIRST_ID + 1, BTN_OK = PAGE_FIRST_ID + 2;
 constexpr Byte MASK_HELD = BUTTON_END_ON_RELEASE | BUTTON_END_ON_LEAVE | BUTTON_REPEAT | BUTTON_LEFT |
                            BUTTON_RIGHT;  // E3h: repeats while held
 constexpr char LEFT_ARROW = char(27), RIGHT_ARROW = char(26);
 constexpr int X_TICKS = 10, Y_TICKS = 10;
 constexpr double GRAPH_TOP_VALUE = 180.0;  // a value that reaches the top of the graph
-
-Word H() { return GetMaxY; }
-int LH() { return LineHeight(); }
 
 // The dialog's area below the zoom window, down to the last row (the axis
 // ticks reach it) and up to the preview's frame line, which stays.
@@ -122,7 +120,7 @@ void apply() {
     const int w = EdWidth();
     SoftApply([&](int x) {
         Line(10, Word(ZoomH + 1), 10, Word(ZoomH + 1 + (H() - ZoomH - 3) * x / w), Gray5);
-        pc::poll();  // lets the window show the bar while the filter runs
+        pc::keep_window_current();  // the window shows the bar while the filter runs
     });
     clear_dialog();
 }

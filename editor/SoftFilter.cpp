@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "PalEdit.h"
+#include "ColourMatch.h"
 #include "TaviState.h"
 
 namespace {

@@ -8,12 +8,13 @@
 #include "FloodFill.h"
 #include "GetPut.h"
 #include "HelpScreen.h"
+#include "MainScreen.h"
 #include "Planor.h"
 #include "RotateArea.h"
 #include "SoftDialog.h"
-#include "PicFiles.h"
+#include "TaviFiles.h"
 #include "TaviKeys.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
 #include "TaviState.h"
 #include "TempFiles.h"
 #include "X_Box.h"
@@ -31,21 +32,15 @@ constexpr ID_Typ BTN_FLIP_V = 24, BTN_FLIP_H = 25, BTN_FILL = 26, BTN_CLEAR = 27
 constexpr ID_Typ BTN_GET = 30, BTN_PUT = 31, BTN_MODE = 32, BTN_OK = 39;
 constexpr char UP_DOWN_ARROW = char(18), LEFT_RIGHT_ARROW = char(29);
 constexpr Byte ZOOM_MIN = 3, ZOOM_MAX = 9;
-constexpr Word MOUSE_MARGIN = 4;
 constexpr uint32_t FILL_PAUSE_MS = 100;
 constexpr uint32_t RELEASE_POLL_MS = 10;
 constexpr Word MODE_MENU_X = 10, MODE_MENU_Y = 10;
 constexpr Byte MODE_MENU_MASK = 3;  // left and right button choose
-// Rows of the menu: the first row's buttons and the zoom factor; the other
-// rows lie LineHeight-dependent below (see AddToolsButtons).
-constexpr Word ROW1_Y = 79, ZOOM_NUMBER_Y = 80, ZOOM_NUMBER_TOP = 81;
+// The zoom factor in the first button row (MenuRowY(0)).
+constexpr Word ZOOM_NUMBER_Y = 80, ZOOM_NUMBER_TOP = 81;
 
 // x of the zoom factor in the first button row.
 Word g_zoom_number_x = 0;
-
-Word W() { return GetMaxX; }
-Word H() { return GetMaxY; }
-int LH() { return LineHeight(); }
 
 // The size after an entry, the same whether the entry was taken or refused.
 std::string size_message() {
@@ -86,7 +81,7 @@ void width_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(1, 5, int16_t(ZoomW - 16), 1, 3, 3, int16_t(ZoomW - 18),
                                  "X-Size for Bitmap (mod 4) : ", EdWidth());
-    EdBitmap[0] = Byte(WidthFromEntry(L, EdWidth()));
+    SetWorkingSize(WidthFromEntry(L, EdWidth()), EdHeight());
     DrawBorder(Gray2);
     ShowMessage(size_message());
 }
@@ -95,7 +90,7 @@ void height_tool() {
     DrawBorder(Gray1);
     const LongInt L = ask_number(8, 6, int16_t(ZoomW - 16), 2, 10, 4, int16_t(ZoomW - 20),
                                  "Y-Size for Bitmap : ", EdHeight());
-    EdBitmap[1] = Byte(HeightFromEntry(L, EdHeight()));
+    SetWorkingSize(EdWidth(), HeightFromEntry(L, EdHeight()));
     DrawBorder(Gray2);
     ShowMessage(size_message());
 }
@@ -146,26 +141,27 @@ void dispatch_extended(uint8_t scan) {
 void AddToolsButtons() {
     const Word x0 = Word(ZoomW + 1);
     Word x = x0;
-    row_button(BTN_ZOOM_IN, x, ROW1_Y, "+", "+", 6);
-    row_button(BTN_ZOOM_OUT, x, ROW1_Y, "-", "-", 4);
+    const Word y1 = MenuRowY(0);
+    row_button(BTN_ZOOM_IN, x, y1, "+", "+", 6);
+    row_button(BTN_ZOOM_OUT, x, y1, "-", "-", 4);
     g_zoom_number_x = x;
     OutNumber(int16_t(x), ZOOM_NUMBER_Y, Gray5, Gray2, Zoom);
     x = Word(x + TextWidth("9") + 4);
-    row_button(BTN_WIDTH, x, ROW1_Y, "X", "X", 5);
-    row_button(BTN_HEIGHT, x, ROW1_Y, "Y", "Y", 5);
-    row_button(BTN_FLIP_V, x, ROW1_Y, std::string(1, UP_DOWN_ARROW), ExtendedKey(SCAN_UP), 5);
-    row_button(BTN_FLIP_H, x, ROW1_Y, std::string(1, LEFT_RIGHT_ARROW), ExtendedKey(SCAN_LEFT), 5);
+    row_button(BTN_WIDTH, x, y1, "X", "X", 5);
+    row_button(BTN_HEIGHT, x, y1, "Y", "Y", 5);
+    row_button(BTN_FLIP_V, x, y1, std::string(1, UP_DOWN_ARROW), ExtendedKey(SCAN_UP), 5);
+    row_button(BTN_FLIP_H, x, y1, std::string(1, LEFT_RIGHT_ARROW), ExtendedKey(SCAN_LEFT), 5);
     x = x0;
-    const Word y2 = Word(LH() + 84);
+    const Word y2 = MenuRowY(1);
     row_button(BTN_FILL, x, y2, "Fill", "F", 6);
     row_button(BTN_CLEAR, x, y2, "Clear", "C", 6);
     row_button(BTN_ROT, x, y2, "Rot", "R", 6);
     x = x0;
-    const Word y3 = Word(2 * LH() + 90);
+    const Word y3 = MenuRowY(2);
     row_button(BTN_GET, x, y3, "Get", "G", 4);
     row_button(BTN_PUT, x, y3, "Put", "P", 4);
     row_button(BTN_MODE, x, y3, "Mode", "M", 4);
-    AddKeyButton(BTN_OK, Word(W() - TextWidth("Ok.") - 5), Word(3 * LH() + 96), MASK_CLICK, "Ok.",
+    AddKeyButton(BTN_OK, Word(W() - TextWidth("Ok.") - 5), MenuRowY(3), MASK_CLICK, "Ok.",
                  std::string(1, char(KEY_ESC)));
 }
 
@@ -209,9 +205,7 @@ void GetArea() {
     ShowMessage("");
     if (!ok) return;
     std::string name = NextTempName();
-    Shadow_Box(1, Word(H() - LH() - 6), Word(ZoomW - 8), Word(H() - 1), Gray5, Gray4, Gray3);
-    PromptString(2, int16_t(H() - LH() - 3), int16_t(ZoomW - 10), Gray0, Gray2, Gray5, Gray0,
-                 "Bitmap-Name: ", name);
+    BottomPrompt("Bitmap-Name: ", name, ZoomW);
     if (name.empty()) {
         ShowMessage("");
         return;
@@ -258,16 +252,10 @@ void ModeTool() {
         x_set_mode(m, EDITOR_SCREEN_WIDTH);
         ScreenMode = Byte(m);
         SetPalette(EdPalette.data(), PAL_ENTRIES, 0, true);
-        SetMouseWindow(0, 0, Word(W() + MOUSE_MARGIN), Word(H() + MOUSE_MARGIN));
-        SelectFont();
-        ZoomW = Word(W() * 3 / 4 + 1);
-        ZoomH = Word(H() * 3 / 4 + 1);
-        x_clear_vram();
+        SetScreenMouseWindow();
+        SetZoomGeometry();
         BuildScreen();
         MenuEnter();
-        DrawZoom();
-        DrawPaletteStrip();
-        DrawPreview();
         AddToolsButtons();
         ShowMessage("Mode " + IntStr(m) + " (" + IntStr(mw) + "x" + IntStr(mh) + ") selected.");
     } else {
@@ -276,7 +264,7 @@ void ModeTool() {
         // over the title line and the message area: those are cleared, and
         // DrawZoom repaints the window with its grid lines down to that row.
         const bool below = menu.y2 >= ZoomH - 1;
-        if (below) box(0, Word(ZoomH - 1), Word(ZoomW - 1), H(), 0);
+        if (below) box(0, Word(ZoomH - 1), Word(ZoomW - 1), Word(H()), 0);
         DrawZoom();
         if (below) DrawTitleLine();
     }

@@ -1,6 +1,6 @@
 // ToolsMenu: the menu behind "Tools" (key T) of the main screen: zoom,
 // working width and height, both flips, Clear, Fill, Rot, Get, Put and the
-// video mode. It follows the main screen's menu protocol (TaviShell.h); the
+// video mode. It follows the main screen's menu protocol (MainScreen.h); the
 // zoom window and the palette strip keep working while it is open.
 //
 // Buttons 20 to 39 (see AddToolsButtons); every button queues the key of

@@ -4,7 +4,7 @@
 
 #include "Planor.h"
 #include "TaviKeys.h"
-#include "TaviShell.h"
+#include "TaviScreen.h"
 #include "X_Box.h"
 #include "X_Keys.h"
 #include "X_Mouse.h"
@@ -39,14 +39,10 @@ constexpr int BAR_COLOURS = 4;
 constexpr uint32_t JUMP_WAIT_MS = 100;
 constexpr uint32_t FITS_WAIT_MS = 10;
 constexpr uint32_t SIZE_WAIT_MS = 200;
-// Working widths are multiples of 4.
-constexpr int WIDTH_ROUND_MASK = 0xFC;
 
 int LastPX = PREVIEW_NOT_DRAWN, LastPY = PREVIEW_NOT_DRAWN;
 
 int Z() { return Zoom; }
-int W() { return GetMaxX; }
-int H() { return GetMaxY; }
 int PreviewCols() { return ZoomW / PREVIEW_DIVISOR; }
 int PreviewRows() { return ZoomH / PREVIEW_DIVISOR - 1; }
 int PreviewX() {
@@ -344,8 +340,7 @@ void SizeByClick() {
     if (PickCell(cx, cy)) {
         DrawBorder(Gray1);
         HideMouse();
-        EdBitmap[0] = uint8_t((ScrollX + cx + 3) & WIDTH_ROUND_MASK);
-        EdBitmap[1] = uint8_t(ScrollY + cy);
+        SetWorkingSize(ScrollX + cx, ScrollY + cy);
         pc::delay_ms(SIZE_WAIT_MS);
     }
     DrawBorder(Gray2);

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/devices/timer.h"
+#include "platform/vga/vga_timing.h"
 
 namespace pc {
 
@@ -201,6 +202,13 @@ int32_t time_of_day_hundredths() {
 }
 
 void delay_ms(uint32_t ms) { wait_until(now_ns() + int64_t(ms) * NS_PER_MS); }
+
+bool retrace_within_ns(int64_t ns) {
+    const int64_t next = vga_next_retrace_ns();
+    return next == INT64_MAX || now_ns() + ns >= next;
+}
+
+void keep_window_current() { poll(); }
 
 // --- random ---
 void randomize() {

@@ -1,6 +1,7 @@
 // The run-time layer beside the files: command-line parameters, the window,
 // the exit path and the run-time error report, free memory, time of day,
-// delay and the random generator.
+// delay, the pace of a program that draws while it works, and the random
+// generator.
 //
 // Every program's main is
 //     int main(int argc, char** argv) {
@@ -115,6 +116,14 @@ void set_heap_budget(int32_t bytes);
 int32_t time_of_day_hundredths();
 // Lets delay_ms milliseconds of machine time pass (events are delivered).
 void delay_ms(uint32_t delay_ms);
+// For a program that paces what it draws by the monitor: whether the next
+// vertical retrace begins within ns nanoseconds of machine time from now;
+// true also when the card's timing has no retrace.
+bool retrace_within_ns(int64_t ns);
+// For a program busy computing while it draws its progress: a poll point
+// that costs no time, so that the window shows what is drawn so far and
+// due events are delivered.
+void keep_window_current();
 
 // --- random ---
 // Seeds the generator from the clock (time of day and machine time).

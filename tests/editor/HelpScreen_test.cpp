@@ -5,6 +5,7 @@
 
 #include "HelpText.h"
 #include "Planor.h"
+#include "TaviScreen.h"
 #include "TaviShell.h"
 #include "X_Text.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Clipboard.h"
-#include "PalEdit.h"
+#include "PalFile.h"
 #include "TaviKeys.h"
 #include "X_Bitmap.h"
 #include "editor_fixture.h"

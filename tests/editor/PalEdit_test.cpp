@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ColourMatch.h"
+#include "PalFile.h"
 #include "TaviKeys.h"
 #include "X_Box.h"
 #include "X_Text.h"

@@ -11,7 +11,8 @@
 #include <iterator>
 #include <optional>
 
-#include "PalEdit.h"
+#include "ColourMatch.h"
+#include "PalFile.h"
 #include "Planor.h"
 #include "TaviKeys.h"
 #include "X_Bitmap.h"

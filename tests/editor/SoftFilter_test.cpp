@@ -6,7 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "PalEdit.h"
+#include "ColourMatch.h"
+#include "PalFile.h"
 #include "editor_fixture.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "ColourMenu.h"
-#include "PalEdit.h"
+#include "MainScreen.h"
+#include "PalFile.h"
 #include "ToolsMenu.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TaviScreen.h"
 #include "TaviShell.h"
 #include "TaviState.h"
 #include "X_Keys.h"

@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "PalEdit.h"
+#include "MainScreen.h"
+#include "PalFile.h"
 #include "Planor.h"
 #include "SoftDialog.h"
+#include "TaviScreen.h"
 #include "TaviShell.h"
 #include "TaviState.h"
 #include "X_Keys.h"

@@ -24,7 +24,7 @@ namespace {
 // whose programs must not include the host. game/ joins this list once its
 // own circles are gone.
 const std::vector<std::string> CHECKED_FOLDERS = {
-    "units", "tools", "demos",
+    "units", "editor", "tools", "demos",
 };
 const std::set<std::string> PROGRAM_FOLDERS = {"editor", "game", "tools", "demos"};
 const std::string HOST_FOLDER = "platform/host/";

@@ -93,6 +93,34 @@ TEST_F(ClipScreenTest, ClickOnTheTwelfthEntryButtonShowsItDirectly) {
     EXPECT_EQ(dest[2], 12);
 }
 
+// The top row's buttons act as their keys: Kill removes the current entry,
+// Get hands the one then current back.
+TEST_F(ClipScreenTest, KillAndGetButtonsActAsTheirKeys) {
+    add_entries(3);
+    ClipCurrent = 2;
+    std::vector<int> tasks;
+    const auto click_later = [&](ID_Typ id, int64_t at_ms) {
+        tasks.push_back(pc::add_task(pc::now_ns() + at_ms * widget_test::NS_PER_MS, [this, id](int64_t) {
+            Button_Rec rec;
+            Get_Button(id, rec);
+            move((rec.x1 + rec.x2) / 2, (rec.y1 + rec.y2) / 2, 1);
+            button(widget_test::LEFT, true, 30);
+            button(widget_test::LEFT, false, 80);
+            return INT64_MAX;  // once
+        }));
+    };
+    click_later(103, 10);   // Kill
+    click_later(104, 400);  // Get
+    ShowMouse();
+    const bool got = ClipScreen(dest, width);
+    for (int t : tasks) pc::remove_task(t);
+    EXPECT_EQ(ClipLast(), 2);
+    EXPECT_EQ(ClipShortName(2), "E3");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(ClipCurrent, 1);
+    EXPECT_EQ(dest[2], 1);  // the first entry's colour
+}
+
 TEST_F(ClipScreenTest, KillRenumbersAndLeavesTheCurrentNumberWithoutEntry) {
     add_entries(3);
     ClipCurrent = 1;

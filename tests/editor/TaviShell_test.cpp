@@ -123,6 +123,32 @@ TEST_P(EveryModeScreen, ToolsAndColourMenuButtonsLieApartInTheToolArea) {
     MenuExit();
 }
 
+// The menus' buttons stand in four rows of the tool area: y 79, LH + 84,
+// 2 LH + 90 and 3 LH + 96, with the line height of the mode's font.
+TEST_P(EveryModeScreen, MenuButtonsStandInTheFourRowsOfTheToolArea) {
+    const int lh = LineHeight();
+    const int row_y[] = {79, lh + 84, 2 * lh + 90, 3 * lh + 96};
+    struct RowCase {
+        ID_Typ id;
+        int row;
+    };
+    const auto expect_rows = [&](std::initializer_list<RowCase> cases, const char* menu) {
+        for (const RowCase& c : cases) {
+            Button_Rec rec;
+            Get_Button(c.id, rec);
+            EXPECT_EQ(rec.y1, row_y[c.row]) << menu << " button " << c.id;
+        }
+    };
+    MenuEnter();
+    AddToolsButtons();
+    expect_rows({{20, 0}, {22, 0}, {25, 0}, {26, 1}, {28, 1}, {30, 2}, {32, 2}, {39, 3}}, "tools menu");
+    MenuExit();
+    MenuEnter();
+    AddColourMenuButtons();
+    expect_rows({{20, 0}, {24, 0}, {25, 1}, {37, 2}, {38, 2}, {39, 3}}, "colour menu");
+    MenuExit();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EveryModeScreen,
                          ::testing::Values(ModeCase{0, 320, 200, 12, 241, 151, 40, 25},
                                            ModeCase{2, 360, 200, 12, 271, 151, 48, 25},

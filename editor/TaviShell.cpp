@@ -21,10 +21,8 @@
 #include "X_Mouse.h"
 #include "X_Text.h"
 #include "ZoomView.h"
-#include "platform/devices/timer.h"
 #include "platform/dos/console.h"
 #include "platform/dos/runtime.h"
-#include "platform/ports.h"
 
 namespace {
 
@@ -34,8 +32,6 @@ constexpr Word START_CURSOR = 1;
 constexpr uint32_t BEEP_HZ = 100;
 constexpr uint32_t BEEP_MS = 50;
 constexpr uint32_t BEEP_PAUSE_MS = 50;
-constexpr uint8_t BYTE_MASK = 0xFF;
-constexpr unsigned BITS_PER_BYTE = 8;
 
 const std::string BREAK_LINE = "He, what`s going on ? Do you like DOS more than Mode X ?";
 
@@ -100,14 +96,9 @@ void DispatchExtended(uint8_t scan) {
 }  // namespace
 
 void Beep() {
-    const uint32_t reload = uint32_t(pc::PIT_CLOCK_HZ / BEEP_HZ);
-    pc::outb(pc::PIT_CONTROL, pc::PIT_CTRL_CH2_SQUARE_LOHI);
-    pc::outb(pc::PIT_CHANNEL2, uint8_t(reload & BYTE_MASK));
-    pc::outb(pc::PIT_CHANNEL2, uint8_t((reload >> BITS_PER_BYTE) & BYTE_MASK));
-    const uint8_t port_b = pc::inb(pc::SYSTEM_PORT_B);
-    pc::outb(pc::SYSTEM_PORT_B, uint8_t(port_b | pc::PORT_B_TIMER2_GATE | pc::PORT_B_SPEAKER_DATA));
+    pc::sound(BEEP_HZ);
     pc::delay_ms(BEEP_MS);
-    pc::outb(pc::SYSTEM_PORT_B, uint8_t(port_b & ~(pc::PORT_B_TIMER2_GATE | pc::PORT_B_SPEAKER_DATA)));
+    pc::no_sound();
     pc::delay_ms(BEEP_PAUSE_MS);
 }
 

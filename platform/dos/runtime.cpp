@@ -2,6 +2,7 @@
 // never goes below 0 or above what it started with plus what was given back.
 #include "platform/dos/runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/ports.h"
 #include "platform/devices/timer.h"
 #include "platform/vga/vga_timing.h"
 
@@ -209,6 +211,18 @@ bool retrace_within_ns(int64_t ns) {
 }
 
 void keep_window_current() { poll(); }
+
+// --- sound ---
+void sound(uint32_t hz) {
+    constexpr uint32_t LOWEST_HZ = uint32_t(PIT_CLOCK_HZ / 0xFFFF) + 1;  // the reload fits 16 bits
+    const uint32_t reload = uint32_t(PIT_CLOCK_HZ / std::clamp(hz, LOWEST_HZ, uint32_t(PIT_CLOCK_HZ)));
+    outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+    outb(PIT_CHANNEL2, uint8_t(reload & 0xFF));
+    outb(PIT_CHANNEL2, uint8_t(reload >> 8));
+    outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) | PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA));
+}
+
+void no_sound() { outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) & ~(PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA))); }
 
 // --- random ---
 void randomize() {

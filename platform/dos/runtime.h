@@ -1,7 +1,7 @@
 // The run-time layer beside the files: command-line parameters, the window,
 // the exit path and the run-time error report, free memory, time of day,
-// delay, the pace of a program that draws while it works, and the random
-// generator.
+// delay, the pace of a program that draws while it works, the speaker's
+// tone and the random generator.
 //
 // Every program's main is
 //     int main(int argc, char** argv) {
@@ -124,6 +124,13 @@ bool retrace_within_ns(int64_t ns);
 // that costs no time, so that the window shows what is drawn so far and
 // due events are delivered.
 void keep_window_current();
+
+// --- sound ---
+// The speaker sounds a square wave of hz through the timer's channel 2
+// until no_sound(); hz is held to what the channel can count (19 to
+// 1193182). What a program's beep wants.
+void sound(uint32_t hz);
+void no_sound();
 
 // --- random ---
 // Seeds the generator from the clock (time of day and machine time).

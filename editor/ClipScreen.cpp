@@ -139,7 +139,8 @@ void list_files() {
     if (mask.empty()) return;
     // Only files, which can be loaded from the list; rows go up while they
     // stay more than 20 rows below the shown entry.
-    ListNames(mask, true, {LIST_LEFT, H() - 3 * LH(), W() - 2, -LH(), [](int y) { return int(ClipListY) < y - 20; }});
+    ListNames(mask, true,
+              {LIST_LEFT, H() - 3 * LH(), W() - 2, -LH(), [](int y) { return int(ClipListY) < y - 20; }});
 }
 
 void kill_entry() {

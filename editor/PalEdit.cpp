@@ -148,16 +148,22 @@ void AddRow(int y, std::initializer_list<PageButton> row) {
 
 void DrawPage() {
     AddRow(H() - (5 * LH() >> 1) - 2,
-           {{PageId(0), "Red", "R", MASK_LEFT_REPEAT, false}, {PageId(1), "Red", "r", MASK_RIGHT_REPEAT, true},
-            {PageId(2), "Green", "G", MASK_LEFT_REPEAT, false}, {PageId(3), "Green", "g", MASK_RIGHT_REPEAT, true},
-            {PageId(4), "Blue", "B", MASK_LEFT_REPEAT, false}, {PageId(5), "Blue", "b", MASK_RIGHT_REPEAT, true},
-            {PageId(6), "rEset", "E", MASK_CLICK, false}, {PageId(7), "Match & Ok.", "M", MASK_CLICK, false},
-            {PageId(8), "mAtch all & Ok.", "A", MASK_CLICK, false}, {PageId(9), "Ok.", "O", MASK_CLICK, false}});
-    AddRow(H() - LH() - 2, {{PageId(10), "gray0", "0", MASK_CLICK, false}, {PageId(11), "gray1", "1", MASK_CLICK, false},
-                            {PageId(12), "gray2", "2", MASK_CLICK, false}, {PageId(13), "gray3", "3", MASK_CLICK, false},
-                            {PageId(14), "gray4", "4", MASK_CLICK, false}, {PageId(15), "gray5", "5", MASK_CLICK, false},
-                            {PageId(20), "Load", "L", MASK_CLICK, false}, {PageId(21), "Save", "S", MASK_CLICK, false},
-                            {PageId(22), "Dir", "D", MASK_CLICK, false}, {PageId(23), "Xload", "X", MASK_CLICK, false}});
+           {{PageId(0), "Red", "R", MASK_LEFT_REPEAT, false},
+            {PageId(1), "Red", "r", MASK_RIGHT_REPEAT, true},
+            {PageId(2), "Green", "G", MASK_LEFT_REPEAT, false},
+            {PageId(3), "Green", "g", MASK_RIGHT_REPEAT, true},
+            {PageId(4), "Blue", "B", MASK_LEFT_REPEAT, false},
+            {PageId(5), "Blue", "b", MASK_RIGHT_REPEAT, true},
+            {PageId(6), "rEset", "E", MASK_CLICK, false},
+            {PageId(7), "Match & Ok.", "M", MASK_CLICK, false},
+            {PageId(8), "mAtch all & Ok.", "A", MASK_CLICK, false},
+            {PageId(9), "Ok.", "O", MASK_CLICK, false}});
+    AddRow(H() - LH() - 2,
+           {{PageId(10), "gray0", "0", MASK_CLICK, false}, {PageId(11), "gray1", "1", MASK_CLICK, false},
+            {PageId(12), "gray2", "2", MASK_CLICK, false}, {PageId(13), "gray3", "3", MASK_CLICK, false},
+            {PageId(14), "gray4", "4", MASK_CLICK, false}, {PageId(15), "gray5", "5", MASK_CLICK, false},
+            {PageId(20), "Load", "L", MASK_CLICK, false}, {PageId(21), "Save", "S", MASK_CLICK, false},
+            {PageId(22), "Dir", "D", MASK_CLICK, false}, {PageId(23), "Xload", "X", MASK_CLICK, false}});
     x_fill_lines(0, Word(g.Y0 - 1), 0);
     DrawGrid();
     SelectIndex(g.Sel);  // the marker and the swatch stay visible after a redraw

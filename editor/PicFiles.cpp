@@ -358,5 +358,6 @@ void ListFiles() {
     // Rows down from the message area; a row that leaves less than 20 rows
     // of the screen below it is the last.
     if (!s.empty())
-        ListNames(s, false, {LIST_LEFT, ZoomH + LH() + 2, ZoomW - 2, LH(), [](int y) { return y + 20 < H(); }});
+        ListNames(s, false,
+                  {LIST_LEFT, ZoomH + LH() + 2, ZoomW - 2, LH(), [](int y) { return y + 20 < H(); }});
 }

@@ -43,8 +43,8 @@ constexpr int EIGHT_TO_SIX = 4;
 constexpr ID_Typ PageId(int k) { return ID_Typ(PAGE_FIRST_ID + k); }
 constexpr ID_Typ PAGE_LAST_ID = PageId(30);
 // 36 x 7 grid geometry: cells of G36_CELL_W x G36_CELL_H, each a colour box
-// two pixels narrower and lower (one row lower for the greys), its last
-// column and row the marker's; the four grey cells right of the grid.
+// two pixels narrower and lower (the grey cells, right of the grid, one row
+// less lower), the cell's last column and row the marker's.
 constexpr int G36_CELL_W = 6, G36_CELL_H = 10, G36_COLS = 36, G36_ROWS = 7, G36_GREY_X = 216;
 constexpr int G36_PICK_RIGHT = G36_GREY_X + G36_CELL_W - 1, G36_PICK_BOTTOM = G36_ROWS * G36_CELL_H - 1;
 constexpr int G16 = 16;
@@ -124,7 +124,8 @@ void DrawGrid() {
             box(Word(G36_CELL_W * c), Word(G36_CELL_H * r), Word(G36Right(c) - 1), Word(G36Bottom(r) - 1),
                 Word(G36_COLS * r + c));
     for (int r = 0; r < GREYS; ++r)
-        box(G36_GREY_X, Word(G36_CELL_H * r), Word(G36_PICK_RIGHT - 1), Word(G36Bottom(r)), Word(FIRST_GREY + r));
+        box(G36_GREY_X, Word(G36_CELL_H * r), Word(G36_PICK_RIGHT - 1), Word(G36Bottom(r)),
+            Word(FIRST_GREY + r));
 }
 
 // Adds a row of buttons from x = 1; each entry is (id, label, keys, mask).

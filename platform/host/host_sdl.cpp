@@ -28,6 +28,7 @@
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_sdl_audio.h"
 #include "platform/host/host_sdl_clock.h"
+#include "platform/host/muted_stderr.h"
 #include "platform/host/png_writer.h"
 #include "platform/host/script.h"
 #include "platform/host/settings.h"
@@ -199,6 +200,7 @@ private:
     int recording_number_ = 0;
 
     void open_audio();
+    SDL_AudioDeviceID open_audio_device();
     void tell_where_keys_go();
     DisplaySize desktop() const;
     DisplaySize window_size(int frame_w, int frame_h);
@@ -259,8 +261,20 @@ SdlHost::~SdlHost() {
     if (g_sdl_host == this) g_sdl_host = nullptr;
 }
 
+// Without a sound device the program runs silent (a recording through
+// PLANOR_AUDIO_OUT still gets every sample): one line says so, and the sound
+// system's own complaints stay off the terminal.
 void SdlHost::open_audio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound device: silent
+    {
+        MutedStderr muted;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_ = open_audio_device();
+        if (!audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    else host_say("no sound device: the program runs silent");
+}
+
+SDL_AudioDeviceID SdlHost::open_audio_device() {
     SDL_AudioSpec want{};
     want.freq = AUDIO_RATE_HZ;
     want.format = AUDIO_S16SYS;
@@ -269,8 +283,7 @@ void SdlHost::open_audio() {
     want.callback = audio_callback;
     want.userdata = &ring_;
     SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device's format
-    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device's format
 }
 
 // The device is opened with the first sound that is not silence, so a

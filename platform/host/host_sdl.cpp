@@ -53,7 +53,6 @@ constexpr int64_t INPUT_WAIT_MIN_NS = 20 * NS_PER_MS;
 constexpr int DEFAULT_FRAME_W = 720;  // text mode, until a first frame arrives
 constexpr int DEFAULT_FRAME_H = 400;
 constexpr int BYTES_PER_RGB = 3;
-constexpr int AUDIO_DEVICE_SAMPLES = 512;  // the device's block: about 12 ms
 
 // HostEvent::button numbers.
 constexpr int HOST_BUTTON_LEFT = 0, HOST_BUTTON_RIGHT = 1, HOST_BUTTON_MIDDLE = 2;
@@ -153,6 +152,7 @@ public:
     uint64_t sound_pulled() { return ring_.sound_pulled(); }
     uint64_t sound_pushed() { return ring_.sound_pushed(); }
     size_t queued() { return ring_.queued(); }
+    uint64_t dropouts() { return ring_.dropouts(); }
 
     bool set_mouse_captured(bool on) override;
     bool has_script() const override { return script_ != nullptr; }
@@ -279,7 +279,7 @@ SDL_AudioDeviceID SdlHost::open_audio_device() {
     want.freq = AUDIO_RATE_HZ;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = AUDIO_DEVICE_SAMPLES;
+    want.samples = Uint16(AUDIO_DEVICE_SAMPLES);
     want.callback = audio_callback;
     want.userdata = &ring_;
     SDL_AudioSpec have{};
@@ -825,6 +825,7 @@ void watch_x_connection(const char* driver) {
 uint64_t sdl_audio_sound_pulled() { return g_sdl_host ? g_sdl_host->sound_pulled() : 0; }
 uint64_t sdl_audio_sound_queued() { return g_sdl_host ? g_sdl_host->sound_pushed() : 0; }
 size_t sdl_audio_queue_samples() { return g_sdl_host ? g_sdl_host->queued() : 0; }
+uint64_t sdl_audio_dropouts() { return g_sdl_host ? g_sdl_host->dropouts() : 0; }
 
 namespace {
 // An X server may refuse a connection for a moment after the same process

@@ -1,9 +1,9 @@
 // Host time of one second of speaker sound, from the speaker's state changes
 // to finished output samples in the mixer: pulse-width speech on a 26 kHz
-// carrier (52,000 changes) and a 440 Hz tone from channel 2. The counter
-// ms_per_second is the host milliseconds one second of sound costs;
-// x_baseline compares it with a plain loop that puts a second of samples
-// through the cone's two low-pass stages in the same run.
+// carrier (52,000 changes) and a 440 Hz tone from channel 2. One iteration
+// is one second of sound, so the time column is the host time a second of
+// sound costs; x_baseline compares it with a plain loop that puts a second
+// of samples through the cone's two low-pass stages in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -79,23 +79,16 @@ void plain_second() {
     benchmark::ClobberMemory();
 }
 
-void report(benchmark::State& state) {
-    state.counters["ms_per_second"] =
-        benchmark::Counter(1e3 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void BM_SpeakerSecondOfPulseSpeech(benchmark::State& state) {
     fresh_machine();
     (void)sine_samples();
     bench::run_against(state, pulse_speech_second, plain_second);
-    report(state);
 }
 BENCHMARK(BM_SpeakerSecondOfPulseSpeech)->Unit(benchmark::kMicrosecond);
 
 void BM_SpeakerSecondOfTone(benchmark::State& state) {
     fresh_machine();
     bench::run_against(state, tone_second, plain_second);
-    report(state);
 }
 BENCHMARK(BM_SpeakerSecondOfTone)->Unit(benchmark::kMicrosecond);
 

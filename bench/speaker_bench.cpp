@@ -1,6 +1,7 @@
 // Host time of one second of speaker sound, from the speaker's state changes
 // to finished output samples in the mixer: pulse-width speech on a 26 kHz
-// carrier (52,000 changes) and a 440 Hz tone from channel 2. One iteration
+// carrier (52,000 changes) and a 440 Hz tone from channel 2, mixed every
+// AUDIO_MIX_PERIOD_NS of machine time as the machine does. One iteration
 // is one second of sound, so the time column is the host time a second of
 // sound costs; x_baseline compares it with a plain loop that puts a second
 // of samples through the cone's two low-pass stages in the same run.
@@ -40,26 +41,34 @@ const std::vector<int>& sine_samples() {
     return v;
 }
 
-// One second of a 1 kHz sine played by pulse width, mixed.
+// One second of a 1 kHz sine played by pulse width, mixed at the machine's
+// pace.
 void pulse_speech_second() {
     const double step_ns = 1e9 / CARRIER_HZ / 255.0;
     double t = double(g_t);
+    int64_t next_mix = g_t + pc::AUDIO_MIX_PERIOD_NS;
     for (int s : sine_samples()) {
         pc::speaker_port_b(int64_t(t), 0);
         t += s * step_ns;
         pc::speaker_port_b(int64_t(t), pc::PORT_B_SPEAKER_DATA);
         t += (255 - s) * step_ns;
+        if (int64_t(t) >= next_mix) {
+            pc::audio_mix_until(next_mix);
+            next_mix += pc::AUDIO_MIX_PERIOD_NS;
+        }
     }
     g_t += SECOND_NS;
     pc::speaker_port_b(g_t, 0);
     pc::audio_mix_until(g_t);
 }
 
-// One second of a channel 2 tone, mixed.
+// One second of a channel 2 tone, mixed at the machine's pace.
 void tone_second() {
     pc::speaker_timer2(g_t, TONE_RELOAD, pc::PIT_MODE_SQUARE);
     pc::speaker_port_b(g_t, pc::PORT_B_TIMER2_GATE | pc::PORT_B_SPEAKER_DATA);
-    g_t += SECOND_NS;
+    const int64_t end = g_t + SECOND_NS;
+    for (int64_t t = g_t + pc::AUDIO_MIX_PERIOD_NS; t < end; t += pc::AUDIO_MIX_PERIOD_NS) pc::audio_mix_until(t);
+    g_t = end;
     pc::speaker_port_b(g_t, 0);
     pc::audio_mix_until(g_t);
 }

@@ -117,10 +117,12 @@ void update_next_events(Beam& b, int64_t dots_now) {
     b.displaying = dots_now % frame < first;
 }
 
-// The frame of each retrace is handed to the host when its display begins,
+// The retrace task runs at every retrace start, where a program's wait for
+// the retrace ends (a sleeping machine wakes for the next task), and at
+// every display start, where it hands the frame of that retrace to the host
 // with both of its latched values.
 int64_t first_task_due(const Beam& b, int64_t now) {
-    return has_retrace(b.t) ? b.next_display_ns : now + NO_RETRACE_PRESENT_NS;
+    return has_retrace(b.t) ? std::min(b.next_retrace_ns, b.next_display_ns) : now + NO_RETRACE_PRESENT_NS;
 }
 
 // The start address is latched when the vertical retrace begins, the pel
@@ -160,7 +162,7 @@ int64_t display_after_retrace_ns(int64_t retrace_ns) {
 }
 
 // A new frame begins at `now` with timing t; the retrace task is moved to
-// the display after the new frame's retrace.
+// the new frame's retrace.
 void start_epoch(Beam& b, int64_t now, const VgaTiming& t) {
     b.t = t;
     b.epoch_ns = now;
@@ -175,19 +177,22 @@ void start_epoch(Beam& b, int64_t now, const VgaTiming& t) {
     }
 }
 
-// The retrace task has work at its retrace when the host wants a frame and
-// the picture changed; an unchanged picture changes by itself only at the
-// retrace that turns a text blink phase.
+// The retrace task has work where a display begins when the host wants a
+// frame and the picture changed; an unchanged picture changes by itself
+// only at the retrace that turns a text blink phase.
 int64_t retrace_task_work(int64_t due) {
     if (!host().wants_frame()) return INT64_MAX;
-    return vga_picture_changed() ? due : display_after_retrace_ns(vga_picture_turns_ns());
+    if (!has_retrace(g_beam.t)) return vga_picture_changed() ? due : vga_picture_turns_ns();
+    // A frame goes out where the display begins, not at the retrace start.
+    return vga_picture_changed() ? std::max(due, g_beam.next_display_ns)
+                                 : display_after_retrace_ns(vga_picture_turns_ns());
 }
 
 // The retrace task: hands the frame of each new retrace to the host.
 int64_t retrace_task(int64_t now) {
     Beam& b = g_beam;
     sync_to(b, now);
-    if (!has_retrace(b.t) || b.retraces != b.presented_retraces) {
+    if (!has_retrace(b.t) || (b.displaying && b.retraces != b.presented_retraces)) {
         b.presented_retraces = b.retraces;
         // An unchanged picture is not scanned out again: the host still shows it.
         if (host().wants_frame() && vga_picture_changed()) {

@@ -335,9 +335,10 @@ void DrawGifLine() {
     g_gif_line_due = false;
 }
 
-// Whether a retrace may be shown before the caller's next poll point.
+// Whether a frame may be shown before the caller's next poll point (a
+// frame goes to the host where the display after a retrace begins).
 bool RetraceNear() {
-    const int64_t next = pc::vga_next_retrace_ns();
+    const int64_t next = pc::vga_next_present_ns();
     return next == INT64_MAX || pc::now_ns() + GIF_COUNTER_LOOKAHEAD_NS >= next;
 }
 

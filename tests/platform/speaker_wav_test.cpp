@@ -57,6 +57,24 @@ double amplitude_at(const std::vector<int16_t>& s, size_t from, size_t to, doubl
 double mean_level(const std::vector<int16_t>& s, size_t from, size_t to) {
     return wav_analysis::mean_level(s, from, to) / SPEAKER_GAIN;
 }
+
+// Speech as the game plays it, of a sine: per 8-bit sample s = 128 + swing
+// sin, the data line low for a time proportional to s and high for the rest
+// of the period, gate off; the data line is low at the end.
+void play_pulse_width_sine(double sample_hz, double sine_hz, double swing, int samples) {
+    const double step_ns = 1e9 / sample_hz / 255.0;
+    double t = double(now_ns());
+    for (int i = 0; i < samples; ++i) {
+        const int s = int(std::lround(128 + swing * std::sin(2 * M_PI * sine_hz * i / sample_hz)));
+        outb(SYSTEM_PORT_B, 0);
+        t += s * step_ns;
+        wait_until(int64_t(t));
+        outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
+        t += (255 - s) * step_ns;
+        wait_until(int64_t(t));
+    }
+    outb(SYSTEM_PORT_B, 0);
+}
 }  // namespace
 
 TEST_F(SpeakerWav, Tone440HzForOneSecondMeasures440Hz) {
@@ -196,19 +214,7 @@ TEST(SpeakerWavEnv, AudioOutVariableRecordsAndTheFileIsCompleteAtExit) {
 TEST_F(SpeakerWav, PulseWidthSpeechOfASineComesOutAsThatSine) {
     constexpr double SAMPLE_HZ = 16000, TONE_HZ = 500, SWING = 100;  // s = 128 + 100 sin
     constexpr int SAMPLES = 16000;                                   // one second
-    const double step_ns = 1e9 / SAMPLE_HZ / 255.0;
-    const int64_t start = now_ns();
-    double t = double(start);
-    for (int i = 0; i < SAMPLES; ++i) {
-        const int s = int(std::lround(128 + SWING * std::sin(2 * M_PI * TONE_HZ * i / SAMPLE_HZ)));
-        outb(SYSTEM_PORT_B, 0);
-        t += s * step_ns;
-        wait_until(int64_t(t));
-        outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
-        t += (255 - s) * step_ns;
-        wait_until(int64_t(t));
-    }
-    outb(SYSTEM_PORT_B, 0);
+    play_pulse_width_sine(SAMPLE_HZ, TONE_HZ, SWING, SAMPLES);
     const WavData w = finish();
     const size_t from = 500, to = AUDIO_RATE_HZ - 500;
     ASSERT_GT(w.samples.size(), to);
@@ -257,18 +263,7 @@ TEST(SpeakerWavEnv, PulseCarrierAndToneHarmonicsLeaveNoAliasWithin40dB) {
     EXPECT_EXIT(
         {
             inspect::reset_machine();
-            const double step_ns = 1e9 / CARRIER_HZ / 255.0;
-            double t = double(now_ns());
-            for (int i = 0; i < int(CARRIER_HZ); ++i) {  // one second
-                const int s = int(std::lround(128 + SWING * std::sin(2 * M_PI * SINE_HZ * i / CARRIER_HZ)));
-                outb(SYSTEM_PORT_B, 0);
-                t += s * step_ns;
-                wait_until(int64_t(t));
-                outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
-                t += (255 - s) * step_ns;
-                wait_until(int64_t(t));
-            }
-            outb(SYSTEM_PORT_B, 0);
+            play_pulse_width_sine(CARRIER_HZ, SINE_HZ, SWING, int(CARRIER_HZ));  // one second
             wait_until(now_ns() + GAP_NS);
             outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
             outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD & 0xFF));

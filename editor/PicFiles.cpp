@@ -305,8 +305,9 @@ void DrawGifLine() {
     g_gif_line_due = false;
 }
 
-// Whether a retrace may be shown before the caller's next poll point.
-bool RetraceNear() { return pc::retrace_within_ns(GIF_COUNTER_LOOKAHEAD_NS); }
+// Whether a frame may be shown before the caller's next poll point (a
+// frame goes to the host where the display after a retrace begins).
+bool RetraceNear() { return pc::frame_shown_within_ns(GIF_COUNTER_LOOKAHEAD_NS); }
 
 // A pixel of line y came: the counter shows y at every retrace from now on
 // (and after ShowDueGifLine), as if it were redrawn at once.

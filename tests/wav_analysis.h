@@ -1,11 +1,12 @@
 // Recorded sound for tests: a recording of everything the machine plays, and
 // measurements of it (frequency from the crossings of the mean, the amplitude
-// of one frequency, the mean level). Ranges are sample indexes [from, to) of
-// 16-bit mono samples.
+// of one frequency, the mean level, the spectrum). Ranges are sample indexes
+// [from, to) of 16-bit mono samples.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,5 +91,43 @@ inline double dominant_hz(const std::vector<int16_t>& s, size_t from, size_t to,
     }
     return best;
 }
+
+// Amplitude spectrum of the n samples from `from` (n a power of two), as a
+// fraction of full scale per bin of AUDIO_RATE_HZ / n: a sine of amplitude a
+// shows a at its bin. A four-term window keeps any line's leakage more than
+// 90 dB down a few bins away, so weak components beside strong ones show.
+inline std::vector<double> spectrum(const std::vector<int16_t>& s, size_t from, size_t n) {
+    std::vector<std::complex<double>> x(n);
+    double window_sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double p = 2 * M_PI * double(i) / double(n);
+        const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) - 0.01168 * std::cos(3 * p);
+        window_sum += w;
+        x[i] = w * s[from + i] / FULL_SCALE;
+    }
+    for (size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                const std::complex<double> a = x[i + k], b = x[i + k + len / 2] * w;
+                x[i + k] = a + b;
+                x[i + k + len / 2] = a - b;
+            }
+        }
+    }
+    std::vector<double> out(n / 2);
+    for (size_t k = 0; k < n / 2; ++k) out[k] = 2 * std::abs(x[k]) / window_sum;
+    return out;
+}
+
+// Frequency of spectrum bin k.
+inline double bin_hz(size_t k, size_t n) { return double(k) * pc::AUDIO_RATE_HZ / double(n); }
 
 }  // namespace wav_analysis

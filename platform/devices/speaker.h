@@ -5,16 +5,17 @@
 // the gate (port 61h bit 0) and the data bit both set, that is the channel's
 // square wave at PIT_CLOCK_HZ / reload; with the gate off the channel output
 // stays high, so the cone follows the data bit directly - this is how
-// pulse-width speech is played. Every change is stamped with the machine
-// clock; the level signal (0 = cone at rest, 1 = pulled in) is integrated
-// exactly over each output sample period (a box filter, so a pulse train
-// far above the sample rate turns into its mean level) and then smoothed by
-// two one-pole low-passes that stand for the inertia of the cone and its
-// small enclosure: the carrier of pulse-width speech (10-30 kHz) is
-// damped to a faint hiss while the speech band and the tones pass.
+// pulse-width speech is played. Every change of the drive, and every edge of
+// a running wave, is a step at its exact machine time; the steps are taken
+// band-limited (band_limited_steps.h), so a pulse carrier above the output's
+// band leaves no alias tone in it, and then smoothed by two one-pole
+// low-passes that stand for the inertia of the cone and its small
+// enclosure: the carrier of pulse-width speech (10-30 kHz) is damped to a
+// faint hiss while the speech band and the tones pass. A wave too fast to
+// leave anything below the band-limit drives the cone with its mean level.
 //
-// Invariants: changes arrive in clock order; the speaker has rendered every
-// sample whose period ends at or before the last change it was given.
+// Invariants: changes arrive in clock order; every change not rendered yet
+// waits, in that order, for the mixer to ask for the sample it falls in.
 #pragma once
 #include <cstdint>
 

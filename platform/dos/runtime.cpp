@@ -205,8 +205,8 @@ int32_t time_of_day_hundredths() {
 
 void delay_ms(uint32_t ms) { wait_until(now_ns() + int64_t(ms) * NS_PER_MS); }
 
-bool retrace_within_ns(int64_t ns) {
-    const int64_t next = vga_next_retrace_ns();
+bool frame_shown_within_ns(int64_t ns) {
+    const int64_t next = vga_next_present_ns();
     return next == INT64_MAX || now_ns() + ns >= next;
 }
 

@@ -117,9 +117,10 @@ int32_t time_of_day_hundredths();
 // Lets delay_ms milliseconds of machine time pass (events are delivered).
 void delay_ms(uint32_t delay_ms);
 // For a program that paces what it draws by the monitor: whether the next
-// vertical retrace begins within ns nanoseconds of machine time from now;
-// true also when the card's timing has no retrace.
-bool retrace_within_ns(int64_t ns);
+// frame is shown (where the display after a vertical retrace begins) within
+// ns nanoseconds of machine time from now; true also when the card's timing
+// has no retrace.
+bool frame_shown_within_ns(int64_t ns);
 // For a program busy computing while it draws its progress: a poll point
 // that costs no time, so that the window shows what is drawn so far and
 // due events are delivered.

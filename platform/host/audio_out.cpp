@@ -75,7 +75,7 @@ void mix_block(int64_t first, size_t n) {
     } else {
         for (size_t i = 0; i < n; ++i) {
             const float v = std::clamp(m.mix[i], -1.0f, 1.0f) * FULL_SCALE;
-            m.out[i] = int16_t(std::lround(v));
+            m.out[i] = int16_t(v < 0 ? double(v) - 0.5 : double(v) + 0.5);  // as lround, inline
             silent = silent && m.out[i] == 0;
         }
     }

@@ -18,7 +18,10 @@
 
 namespace pc {
 
-constexpr int64_t AUDIO_MIX_PERIOD_NS = 5000000;
+// Mixing at this pace, a sound that starts after silence fills the window
+// host's prime level (host_sdl_audio.h) at the third mix, 12 ms after it
+// began.
+constexpr int64_t AUDIO_MIX_PERIOD_NS = 4000000;
 // While everything is silent the mixer looks in once a second: a source that
 // starts to sound calls audio_wake() to be mixed at the usual pace again, so
 // the quiet pace only bounds how much silence one mix catches up on (the

@@ -28,6 +28,7 @@
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_sdl_audio.h"
 #include "platform/host/host_sdl_clock.h"
+#include "platform/host/muted_stderr.h"
 #include "platform/host/png_writer.h"
 #include "platform/host/script.h"
 #include "platform/host/settings.h"
@@ -52,7 +53,6 @@ constexpr int64_t INPUT_WAIT_MIN_NS = 20 * NS_PER_MS;
 constexpr int DEFAULT_FRAME_W = 720;  // text mode, until a first frame arrives
 constexpr int DEFAULT_FRAME_H = 400;
 constexpr int BYTES_PER_RGB = 3;
-constexpr int AUDIO_DEVICE_SAMPLES = 512;  // the device's block: about 12 ms
 
 // HostEvent::button numbers.
 constexpr int HOST_BUTTON_LEFT = 0, HOST_BUTTON_RIGHT = 1, HOST_BUTTON_MIDDLE = 2;
@@ -152,6 +152,7 @@ public:
     uint64_t sound_pulled() { return ring_.sound_pulled(); }
     uint64_t sound_pushed() { return ring_.sound_pushed(); }
     size_t queued() { return ring_.queued(); }
+    uint64_t dropouts() { return ring_.dropouts(); }
 
     bool set_mouse_captured(bool on) override;
     bool has_script() const override { return script_ != nullptr; }
@@ -199,6 +200,7 @@ private:
     int recording_number_ = 0;
 
     void open_audio();
+    SDL_AudioDeviceID open_audio_device();
     void tell_where_keys_go();
     DisplaySize desktop() const;
     DisplaySize window_size(int frame_w, int frame_h);
@@ -259,18 +261,29 @@ SdlHost::~SdlHost() {
     if (g_sdl_host == this) g_sdl_host = nullptr;
 }
 
+// Without a sound device the program runs silent (a recording through
+// PLANOR_AUDIO_OUT still gets every sample): one line says so, and the sound
+// system's own complaints stay off the terminal.
 void SdlHost::open_audio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound device: silent
+    {
+        MutedStderr muted;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_ = open_audio_device();
+        if (!audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    else host_say("no sound device: the program runs silent");
+}
+
+SDL_AudioDeviceID SdlHost::open_audio_device() {
     SDL_AudioSpec want{};
     want.freq = AUDIO_RATE_HZ;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = AUDIO_DEVICE_SAMPLES;
+    want.samples = Uint16(AUDIO_DEVICE_SAMPLES);
     want.callback = audio_callback;
     want.userdata = &ring_;
     SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device's format
-    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device's format
 }
 
 // The device is opened with the first sound that is not silence, so a
@@ -812,6 +825,7 @@ void watch_x_connection(const char* driver) {
 uint64_t sdl_audio_sound_pulled() { return g_sdl_host ? g_sdl_host->sound_pulled() : 0; }
 uint64_t sdl_audio_sound_queued() { return g_sdl_host ? g_sdl_host->sound_pushed() : 0; }
 size_t sdl_audio_queue_samples() { return g_sdl_host ? g_sdl_host->queued() : 0; }
+uint64_t sdl_audio_dropouts() { return g_sdl_host ? g_sdl_host->dropouts() : 0; }
 
 namespace {
 // An X server may refuse a connection for a moment after the same process

@@ -50,6 +50,8 @@ uint64_t sdl_audio_sound_pulled();
 uint64_t sdl_audio_sound_queued();
 // Samples waiting in the window host's sound queue now.
 size_t sdl_audio_queue_samples();
+// Times the window host's sound queue ran dry in the middle of a sound.
+uint64_t sdl_audio_dropouts();
 
 
 // PC set-1 make code of an SDL scan code; false for keys the PC keyboard

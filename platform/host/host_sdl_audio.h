@@ -23,8 +23,14 @@
 namespace pc {
 
 constexpr size_t AUDIO_RING_SAMPLES = 1 << 16;
-constexpr size_t AUDIO_PRIME_SAMPLES = 1024;  // about 23 ms
+constexpr size_t AUDIO_PRIME_SAMPLES = 512;   // about 12 ms
 constexpr size_t AUDIO_MAX_SAMPLES = 8192;    // about 186 ms
+// The block the sound device asks for at a time: about 3 ms. A sound
+// waits for the prime level (filled at the third mix, audio_out.h), then
+// half a block on average: some 13 ms from a port write to the device. The
+// prime level less one block, about 9 ms, is the longest the machine may
+// go between two mixes without a gap in the sound.
+constexpr size_t AUDIO_DEVICE_SAMPLES = 128;
 
 class AudioRing {
 public:
@@ -73,7 +79,12 @@ public:
             head_ = (head_ + k) % buf_.size();
             size_ -= k;
             sound_left_ -= std::min(k, sound_left_);
-            if (size_ == 0) primed_ = false;  // ran dry: build the latency up again
+            if (size_ == 0) {  // ran dry: build the latency up again
+                primed_ = false;
+                // A sound that ends leaves silence behind it; one cut off
+                // in its middle leaves a gap.
+                if (k > 0 && out[k - 1] != 0) ++dropouts_;
+            }
         }
         std::fill(out + k, out + n, int16_t(0));
     }
@@ -94,6 +105,11 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         return sound_pulled_;
     }
+    // Times the queue ran dry in the middle of a sound.
+    uint64_t dropouts() {
+        std::lock_guard<std::mutex> lock(m_);
+        return dropouts_;
+    }
 
 private:
     std::mutex m_;
@@ -104,6 +120,7 @@ private:
     size_t sound_left_ = 0;  // queued samples up to the last one that is not silence
     uint64_t sound_pushed_ = 0;
     uint64_t sound_pulled_ = 0;
+    uint64_t dropouts_ = 0;
 };
 
 }  // namespace pc

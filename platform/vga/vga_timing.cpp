@@ -7,11 +7,13 @@
 //   first displayed line.
 // - last_sync_ns never goes backwards. Every VGA port access calls
 //   vga_sync() first, so the registers did not change between two syncs: a
-//   retrace start that passed in between latched exactly the values the
-//   registers hold at the later sync.
-// - next_retrace_ns is the machine time of the first retrace start after
-//   last_sync_ns (INT64_MAX if the timing has no retrace), so a sync that
-//   crosses none is a comparison.
+//   retrace start (start address) or display start (pel panning) that
+//   passed in between latched exactly the value the registers hold at the
+//   later sync.
+// - next_retrace_ns and next_display_ns are the machine times of the first
+//   retrace start and the first display start (line 0) after last_sync_ns
+//   (INT64_MAX if the timing has none), so a sync that crosses neither is
+//   two comparisons.
 #include "platform/vga/vga_timing.h"
 
 #include <algorithm>
@@ -57,7 +59,12 @@ struct Beam {
     int64_t retraces_before_epoch = 0;
     int64_t retraces = 0;
     int64_t next_retrace_ns = INT64_MAX;
+    int64_t next_display_ns = INT64_MAX;  // the next frame's line 0, which follows a retrace
     VgaLatched latched;
+    // The display has begun since the last retrace start, with the pel
+    // panning latched then; until it begins, the coming frame pans by
+    // the register as it stands.
+    bool displaying = true;
     int task_id = 0;
     int64_t presented_retraces = -1;
     // The scan line the status register last looked at: [line_start_ns,
@@ -95,44 +102,64 @@ int64_t retraces_up_to(const Beam& b, int64_t dots) {
     return count(dots) - count(0);
 }
 
-void update_next_retrace(Beam& b, int64_t dots_now) {
+// The next retrace start and display start after dots_now.
+void update_next_events(Beam& b, int64_t dots_now) {
+    const int64_t frame = frame_dots(b.t);
+    b.next_display_ns = frame > 0 ? time_of_dot(b, (dots_now / frame + 1) * frame) : INT64_MAX;
     if (!has_retrace(b.t)) {
         b.next_retrace_ns = INT64_MAX;
+        b.displaying = true;
         return;
     }
-    const int64_t first = first_retrace_dot(b.t), frame = frame_dots(b.t);
+    const int64_t first = first_retrace_dot(b.t);
     const int64_t k = dots_now < first ? 0 : (dots_now - first) / frame + 1;
     b.next_retrace_ns = time_of_dot(b, first + k * frame);
+    b.displaying = dots_now % frame < first;
 }
 
+// The retrace task runs at every retrace start, where a program's wait for
+// the retrace ends (a sleeping machine wakes for the next task), and at
+// every display start, where it hands the frame of that retrace to the host
+// with both of its latched values.
 int64_t first_task_due(const Beam& b, int64_t now) {
-    return has_retrace(b.t) ? b.next_retrace_ns : now + NO_RETRACE_PRESENT_NS;
+    return has_retrace(b.t) ? std::min(b.next_retrace_ns, b.next_display_ns) : now + NO_RETRACE_PRESENT_NS;
 }
 
-void latch(Beam& b) {
+// The start address is latched when the vertical retrace begins, the pel
+// panning when the frame's display begins (line 0).
+void latch_start_address(Beam& b) {
     const VgaState& v = vga();
     b.latched.start_address = uint16_t((v.crtc[CRTC_START_HIGH] << 8) | v.crtc[CRTC_START_LOW]);
-    b.latched.pel_pan = v.attr[ATTR_PEL_PAN];
 }
+void latch_pel_pan(Beam& b) { b.latched.pel_pan = vga().attr[ATTR_PEL_PAN]; }
 
 void sync_to(Beam& b, int64_t now) {
     if (now <= b.last_sync_ns) return;
-    if (now < b.next_retrace_ns) {
+    if (now < b.next_retrace_ns && now < b.next_display_ns) {
         b.last_sync_ns = now;
         return;
     }
     const int64_t dots = dots_at(b, now);
     const int64_t total = b.retraces_before_epoch + retraces_up_to(b, dots);
     if (total > b.retraces) {
-        latch(b);
+        latch_start_address(b);
         b.retraces = total;
     }
+    if (now >= b.next_display_ns) latch_pel_pan(b);
     b.last_sync_ns = now;
-    update_next_retrace(b, dots);
+    update_next_events(b, dots);
 }
 
 int64_t retrace_task(int64_t now);
 int64_t retrace_task_work(int64_t due);
+
+// Where the display begins after the retrace that starts at retrace_ns.
+int64_t display_after_retrace_ns(int64_t retrace_ns) {
+    if (retrace_ns == INT64_MAX || !has_retrace(g_beam.t)) return retrace_ns;
+    const Beam& b = g_beam;
+    const int64_t frame = frame_dots(b.t);
+    return time_of_dot(b, (dots_at(b, retrace_ns) / frame + 1) * frame);
+}
 
 // A new frame begins at `now` with timing t; the retrace task is moved to
 // the new frame's retrace.
@@ -142,26 +169,30 @@ void start_epoch(Beam& b, int64_t now, const VgaTiming& t) {
     b.last_sync_ns = now;
     b.retraces_before_epoch = b.retraces;
     b.line_start_ns = b.line_end_ns = now;  // no cached line
-    update_next_retrace(b, 0);
+    latch_pel_pan(b);  // the new frame's display begins now
+    update_next_events(b, 0);
     if (b.task_id) {
         remove_task(b.task_id);
         b.task_id = add_task(first_task_due(b, now), retrace_task, retrace_task_work);
     }
 }
 
-// The retrace task has work at its retrace when the host wants a frame and
-// the picture changed; an unchanged picture changes by itself only at the
-// retrace that turns a text blink phase.
+// The retrace task has work where a display begins when the host wants a
+// frame and the picture changed; an unchanged picture changes by itself
+// only at the retrace that turns a text blink phase.
 int64_t retrace_task_work(int64_t due) {
     if (!host().wants_frame()) return INT64_MAX;
-    return vga_picture_changed() ? due : vga_picture_turns_ns();
+    if (!has_retrace(g_beam.t)) return vga_picture_changed() ? due : vga_picture_turns_ns();
+    // A frame goes out where the display begins, not at the retrace start.
+    return vga_picture_changed() ? std::max(due, g_beam.next_display_ns)
+                                 : display_after_retrace_ns(vga_picture_turns_ns());
 }
 
 // The retrace task: hands the frame of each new retrace to the host.
 int64_t retrace_task(int64_t now) {
     Beam& b = g_beam;
     sync_to(b, now);
-    if (!has_retrace(b.t) || b.retraces != b.presented_retraces) {
+    if (!has_retrace(b.t) || (b.displaying && b.retraces != b.presented_retraces)) {
         b.presented_retraces = b.retraces;
         // An unchanged picture is not scanned out again: the host still shows it.
         if (host().wants_frame() && vga_picture_changed()) {
@@ -236,7 +267,9 @@ uint8_t vga_status() {
 
 VgaLatched vga_latched() {
     vga_sync();
-    return g_beam.latched;
+    VgaLatched l = g_beam.latched;
+    if (!g_beam.displaying) l.pel_pan = vga().attr[ATTR_PEL_PAN];
+    return l;
 }
 
 int64_t vga_retrace_count() {
@@ -245,6 +278,8 @@ int64_t vga_retrace_count() {
 }
 
 int64_t vga_next_retrace_ns() { return g_beam.next_retrace_ns; }
+
+int64_t vga_next_present_ns() { return has_retrace(g_beam.t) ? g_beam.next_display_ns : INT64_MAX; }
 
 int64_t vga_status_settles_ns(int64_t ns) {
     const Beam& b = g_beam;

@@ -1,7 +1,10 @@
 // Display timing of the emulated VGA: the refresh rate and the state of
 // status register 1 follow from the dot clock (misc output) and the CRTC
-// totals, and the start address and pel panning the scan-out uses are taken
-// at the start of each vertical retrace.
+// totals; the start address the scan-out uses is taken at the start of each
+// vertical retrace, the pel panning when the frame's display begins (line
+// 0), as a VGA takes them. A program that writes the start address during
+// the display and the panning during the retrace sees both in the next
+// frame; one that writes both during the display, too.
 //
 // The beam runs on the machine clock (pc::now_ns). Whenever the timing
 // registers change, a new frame begins at that moment at line 0; otherwise
@@ -48,7 +51,9 @@ void vga_sync();
 // read adds the bus cycle).
 uint8_t vga_status();
 
-// Start address and pel panning in use by the scan-out (latched at retrace).
+// Start address and pel panning of the frame shown now: both as latched
+// during its display; from the retrace start to the display start, the
+// coming frame's (its start address latched, its panning the register's).
 struct VgaLatched {
     uint16_t start_address = 0;
     uint8_t pel_pan = 0;
@@ -61,6 +66,11 @@ int64_t vga_retrace_count();
 // Machine time at which the next vertical retrace begins (INT64_MAX if the
 // programmed timing has none).
 int64_t vga_next_retrace_ns();
+
+// Machine time at which the next frame is handed to the host: where its
+// display begins, after the retrace that latched its start address
+// (INT64_MAX without a retrace).
+int64_t vga_next_present_ns();
 
 // Machine time at which retrace number n begins (n counted as
 // vga_retrace_count() counts; one still to come), with the timing as it is

@@ -2,7 +2,7 @@
 // falling tone, the explosion sequence and the speech from the speaker; help
 // and pause screens that wait in silence; CD
 // tracks from disc images made here, played, stepped and stopped with the
-// game's keys.
+// game's keys; a window on a machine without a sound device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "game_run.h"
 #include "platform/host/wav_writer.h"
 #include "wav_analysis.h"
+#include "x_server.h"
 
 namespace {
 
@@ -193,3 +194,34 @@ TEST(Blixor97CdImage, BadImageGivesOneLineAndTheGameRunsWithoutADrive) {
 }
 
 }  // namespace
+
+// On a machine without a sound device the game in a window says so in one
+// line and plays on silent; the sound system's own complaints stay off the
+// terminal and PLANOR_AUDIO_OUT still records. The sound system is given a
+// configuration without any device, so this holds on any machine.
+TEST(Blixor97Sound, InAWindowWithoutASoundDeviceOneLineSaysItRunsSilentAndTheRecordingGoesOn) {
+    using namespace std::chrono_literals;
+    e2e::XServer x(1280, 1024);
+    if (!x.installed()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    ASSERT_TRUE(x.ok());
+    GameRun run;
+    const std::filesystem::path err = run.dir() / "err.txt", wav = run.dir() / "game.wav";
+    std::ofstream(run.dir() / "no_devices.conf") << "# no sound devices\n";
+    e2e::Child game("cd " + e2e::quote(run.dir().string()) + " && env PLANOR_HOST=sdl DISPLAY=" + x.display() +
+                    " SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=no_devices.conf PLANOR_AUDIO_OUT=game.wav " +
+                    e2e::quote(std::string(PLANOR_BIN_DIR) + "/blixor97") + " >/dev/null 2>err.txt");
+    const std::string line = "planor: no sound device: the program runs silent\n";
+    for (int i = 0; i < 3000 && e2e::read_file(err).find(line) == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(1500ms);  // the game goes on making sound
+    ASSERT_TRUE(game.running()) << e2e::read_file(err);
+    game.kill_now();
+    EXPECT_EQ(e2e::read_file(err), line);
+    // The speed test's pulses at the start (a timer tick, some 2400
+    // samples) went into the recording all the same.
+    const std::string data = e2e::read_file(wav);
+    ASSERT_GT(data.size(), 44u + 2 * 44100);
+    size_t sound = 0;
+    for (size_t i = 44; i + 1 < data.size(); i += 2) sound += data[i] != 0 || data[i + 1] != 0;
+    EXPECT_GT(sound, 2000u);
+}

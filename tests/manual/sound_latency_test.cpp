@@ -3,7 +3,9 @@
 //   SDL_AUDIODRIVER=dummy xvfb-run -a build/tests/test_manual --gtest_filter='SoundLatency*'
 // The latency is the wall time from the port write that starts a tone to the
 // moment the host hands the first sample of it to the sound device (the
-// device's own buffer of AUDIO_DEVICE_SAMPLES comes on top of it).
+// device's own buffer of AUDIO_DEVICE_SAMPLES comes on top of it). A held
+// tone checks that the machine mixes often enough for the sound to go on
+// without a gap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 
 #include "platform/devices/timer.h"
 #include "platform/dos/runtime.h"
+#include "platform/host/host.h"
 #include "platform/host/host_sdl.h"
+#include "platform/host/host_sdl_audio.h"
 #include "platform/observe.h"
 #include "platform/pc.h"
 #include "window_machine.h"
@@ -72,7 +76,7 @@ bool open_window_with_sound() {
 
 }  // namespace
 
-TEST(SoundLatency, ToneReachesTheDeviceWithin50msOfItsPortWrite) {
+TEST(SoundLatency, ToneReachesTheDeviceWithin20msOfItsPortWriteOnAverage) {
     if (!open_window_with_sound()) GTEST_SKIP() << "no display";
     std::vector<double> ms;
     for (int i = 0; i < 20; ++i) ms.push_back(tone_latency_ms(0.3 + 0.013 * i));
@@ -87,7 +91,50 @@ TEST(SoundLatency, ToneReachesTheDeviceWithin50msOfItsPortWrite) {
     for (double v : ms) std::printf("%.0f ", v);
     std::printf("\ntone latency over %zu starts: min %.1f ms, mean %.1f ms, max %.1f ms\n", ms.size(), ms.front(),
                 mean, ms.back());
+    EXPECT_LE(mean, 20.0);
     EXPECT_LT(ms.back(), 50.0);
+    windowtest::back_to_headless();
+}
+
+// A tone held for seconds while the machine polls as a waiting program does
+// reaches the device whole. A device that takes its blocks at the true
+// sample rate finds the queue short only if the machine goes longer than
+// the prime level less one block between two mixes, so that is what is
+// measured; the host's own count of gaps is shown too, but only a device
+// with a true clock makes it mean anything (SDL's dummy device sleeps whole
+// milliseconds between blocks and so asks for samples faster than they
+// come).
+TEST(SoundLatency, AToneHeldForThreeSecondsReachesTheQueueWithoutAGap) {
+    if (!open_window_with_sound()) GTEST_SKIP() << "no display";
+    constexpr double HELD_S = 3.0;
+    const double slack_ms = 1e3 * double(AUDIO_PRIME_SAMPLES - AUDIO_DEVICE_SAMPLES) / AUDIO_RATE_HZ;
+    const uint64_t dropouts = sdl_audio_dropouts();
+    outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+    outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD));
+    outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD >> 8));
+    outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA);
+    const auto start = Clock::now();
+    uint64_t queued = sdl_audio_sound_queued();
+    const uint64_t first_queued = queued;
+    auto last_growth = start;
+    double longest_ms = 0;
+    while (Clock::now() - start < std::chrono::duration<double>(HELD_S)) {
+        poll(IO_CYCLE_NS);
+        if (sdl_audio_sound_queued() == queued) continue;
+        const auto now = Clock::now();
+        if (queued != first_queued)  // from the first mix of the tone on
+            longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(now - last_growth).count());
+        queued = sdl_audio_sound_queued();
+        last_growth = now;
+    }
+    outb(SYSTEM_PORT_B, 0);
+    wait_wall(0.2);
+    const double mixed_s = double(queued - first_queued) / AUDIO_RATE_HZ;
+    std::printf("held tone: %.2f s mixed, longest time between mixes %.1f ms (slack %.1f ms), %llu gaps counted "
+                "by the host\n",
+                mixed_s, longest_ms, slack_ms, static_cast<unsigned long long>(sdl_audio_dropouts() - dropouts));
+    EXPECT_LT(longest_ms, slack_ms);
+    EXPECT_NEAR(mixed_s, HELD_S, 0.05);
     windowtest::back_to_headless();
 }
 

@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         vgatest::bios_set_mode(0x13);
-        vgatest::pass_retrace();
+        vgatest::pass_to_next_frame();
     }
     void TearDown() override {
         fs::remove_all(dir_);
@@ -55,7 +55,7 @@ protected:
     }
     // Lets the next retrace show what was drawn; the frame it shows.
     std::vector<uint8_t> show() {
-        vgatest::pass_retrace();
+        vgatest::pass_to_next_frame();
         return inspect::frame().rgb;
     }
     fs::path path() const { return dir_ / "clip.gif"; }

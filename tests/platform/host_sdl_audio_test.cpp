@@ -1,5 +1,5 @@
-// The window host's sound buffer: priming, falling behind, running dry, and
-// what happens to silence.
+// The window host's sound buffer: priming, falling behind, running dry (and
+// whether that left a gap in a sound), and what happens to silence.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -10,7 +10,7 @@
 using namespace pc;
 
 namespace {
-constexpr size_t DEVICE_BLOCK = 512;
+constexpr size_t DEVICE_BLOCK = AUDIO_DEVICE_SAMPLES;
 constexpr size_t MIX_BLOCK = 882;  // 20 ms of machine time
 
 std::vector<int16_t> ramp(size_t n, int16_t first) {
@@ -72,7 +72,7 @@ TEST(AudioRing, SilenceIsDroppedWhenEmptyButPadsAShortSoundSoItPlays) {
     r.push(blip.data(), blip.size());
     r.push(quiet.data(), quiet.size());
     r.push(quiet.data(), quiet.size());
-    const auto out = pull(r);
+    const auto out = pull(r, blip.size());
     for (size_t i = 0; i < blip.size(); ++i) ASSERT_EQ(out[i], blip[i]);
 }
 
@@ -81,19 +81,21 @@ TEST(AudioRing, SilenceIsDroppedWhenEmptyButPadsAShortSoundSoItPlays) {
 // but a sound still going on waits for the prime level.
 TEST(AudioRing, AShortSoundPlaysOnceSilenceFollowsIt) {
     AudioRing r;
-    const auto blip = ramp(300, 1);
+    constexpr size_t BLIP = AUDIO_PRIME_SAMPLES / 4, MORE = AUDIO_PRIME_SAMPLES / 4;
+    const auto blip = ramp(BLIP, 1);
     r.push(blip.data(), blip.size());
     for (int16_t v : pull(r)) ASSERT_EQ(v, 0);  // it may go on yet
-    const auto more = ramp(200, 301);
+    const auto more = ramp(MORE, int16_t(BLIP + 1));
     std::vector<int16_t> end_of_it(more);
     end_of_it.resize(more.size() + 20, 0);  // ends inside the block: not yet all silence
     r.push(end_of_it.data(), end_of_it.size());
     for (int16_t v : pull(r)) ASSERT_EQ(v, 0);
-    const std::vector<int16_t> quiet(220, 0);  // 5 ms of nothing
+    const std::vector<int16_t> quiet(176, 0);  // 4 ms of nothing
     r.push(quiet.data(), quiet.size());
-    const auto out = pull(r);
-    for (size_t i = 0; i < 500; ++i) ASSERT_EQ(out[i], int16_t(i + 1));
-    for (size_t i = 500; i < out.size(); ++i) ASSERT_EQ(out[i], 0);
+    const auto out = pull(r, BLIP + MORE + 40);
+    for (size_t i = 0; i < BLIP + MORE; ++i) ASSERT_EQ(out[i], int16_t(i + 1));
+    for (size_t i = BLIP + MORE; i < out.size(); ++i) ASSERT_EQ(out[i], 0);
+    EXPECT_EQ(r.dropouts(), 0u);
 }
 
 // A sound that starts inside a block after a long silence (the mixer hands
@@ -113,4 +115,19 @@ TEST(AudioRing, SoundAfterSilenceIsQueuedFromItsFirstSampleAndTrailingSilenceIsN
     const std::vector<int16_t> quiet(MIX_BLOCK, 0);
     r.push(quiet.data(), quiet.size());
     EXPECT_EQ(r.queued(), 0u);
+}
+
+// Running dry in the middle of a sound (the machine's mixing came late) is
+// a gap; a sound that ended, with its silence behind it, is none.
+TEST(AudioRing, RunningDryInsideASoundCountsAsADropoutAndASoundsEndDoesNot) {
+    AudioRing r;
+    const auto tone = ramp(AUDIO_PRIME_SAMPLES, 1);
+    r.push(tone.data(), tone.size());
+    pull(r, AUDIO_PRIME_SAMPLES + DEVICE_BLOCK);  // more than there was: the sound had to stop
+    EXPECT_EQ(r.dropouts(), 1u);
+    std::vector<int16_t> ending(tone);
+    ending.resize(tone.size() + 100, 0);  // the sound and its silence after it
+    r.push(ending.data(), ending.size());
+    pull(r, ending.size() + DEVICE_BLOCK);
+    EXPECT_EQ(r.dropouts(), 1u);
 }

@@ -57,6 +57,24 @@ double amplitude_at(const std::vector<int16_t>& s, size_t from, size_t to, doubl
 double mean_level(const std::vector<int16_t>& s, size_t from, size_t to) {
     return wav_analysis::mean_level(s, from, to) / SPEAKER_GAIN;
 }
+
+// Speech as the game plays it, of a sine: per 8-bit sample s = 128 + swing
+// sin, the data line low for a time proportional to s and high for the rest
+// of the period, gate off; the data line is low at the end.
+void play_pulse_width_sine(double sample_hz, double sine_hz, double swing, int samples) {
+    const double step_ns = 1e9 / sample_hz / 255.0;
+    double t = double(now_ns());
+    for (int i = 0; i < samples; ++i) {
+        const int s = int(std::lround(128 + swing * std::sin(2 * M_PI * sine_hz * i / sample_hz)));
+        outb(SYSTEM_PORT_B, 0);
+        t += s * step_ns;
+        wait_until(int64_t(t));
+        outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
+        t += (255 - s) * step_ns;
+        wait_until(int64_t(t));
+    }
+    outb(SYSTEM_PORT_B, 0);
+}
 }  // namespace
 
 TEST_F(SpeakerWav, Tone440HzForOneSecondMeasures440Hz) {
@@ -196,19 +214,7 @@ TEST(SpeakerWavEnv, AudioOutVariableRecordsAndTheFileIsCompleteAtExit) {
 TEST_F(SpeakerWav, PulseWidthSpeechOfASineComesOutAsThatSine) {
     constexpr double SAMPLE_HZ = 16000, TONE_HZ = 500, SWING = 100;  // s = 128 + 100 sin
     constexpr int SAMPLES = 16000;                                   // one second
-    const double step_ns = 1e9 / SAMPLE_HZ / 255.0;
-    const int64_t start = now_ns();
-    double t = double(start);
-    for (int i = 0; i < SAMPLES; ++i) {
-        const int s = int(std::lround(128 + SWING * std::sin(2 * M_PI * TONE_HZ * i / SAMPLE_HZ)));
-        outb(SYSTEM_PORT_B, 0);
-        t += s * step_ns;
-        wait_until(int64_t(t));
-        outb(SYSTEM_PORT_B, PORT_B_SPEAKER_DATA);
-        t += (255 - s) * step_ns;
-        wait_until(int64_t(t));
-    }
-    outb(SYSTEM_PORT_B, 0);
+    play_pulse_width_sine(SAMPLE_HZ, TONE_HZ, SWING, SAMPLES);
     const WavData w = finish();
     const size_t from = 500, to = AUDIO_RATE_HZ - 500;
     ASSERT_GT(w.samples.size(), to);
@@ -237,4 +243,70 @@ TEST_F(SpeakerWav, SoundStartingInSilenceIsMixedWithinOneMixPeriod) {
     const int64_t after_mix = audio_mixed_until();
     wait_until(now_ns() + 3 * AUDIO_MIX_PERIOD_NS);
     EXPECT_EQ(audio_mixed_until(), after_mix);
+}
+
+// A real speaker plays nothing but what was driven: a pulse carrier above
+// the output's band and the upper harmonics of a tone must not fold down
+// into it. A program plays a 1 kHz sine by pulse width on a 26 kHz carrier,
+// then a 440 Hz tone from channel 2, recorded through PLANOR_AUDIO_OUT; in
+// the sine's recording nothing between 12 and 22 kHz comes within 40 dB of
+// the sine, and in the tone's nothing away from its harmonics comes within
+// 40 dB of its fundamental.
+TEST(SpeakerWavEnv, PulseCarrierAndToneHarmonicsLeaveNoAliasWithin40dB) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr double CARRIER_HZ = 26000, SINE_HZ = 1000, SWING = 100;
+    constexpr uint16_t TONE_RELOAD = 2712;
+    constexpr int64_t GAP_NS = SECOND_NS / 10;
+    const std::string path = ::testing::TempDir() + "planor_speaker_alias.wav";
+    std::remove(path.c_str());
+    setenv("PLANOR_AUDIO_OUT", path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            inspect::reset_machine();
+            play_pulse_width_sine(CARRIER_HZ, SINE_HZ, SWING, int(CARRIER_HZ));  // one second
+            wait_until(now_ns() + GAP_NS);
+            outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
+            outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD & 0xFF));
+            outb(PIT_CHANNEL2, uint8_t(TONE_RELOAD >> 8));
+            outb(SYSTEM_PORT_B, PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA);
+            wait_until(now_ns() + SECOND_NS);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("PLANOR_AUDIO_OUT");
+    WavData w;
+    ASSERT_TRUE(read_wav(path, w));
+    std::remove(path.c_str());
+    constexpr size_t N = 32768, MARGIN = AUDIO_RATE_HZ / 20;  // 0.74 s inside each sound
+    const size_t tone_from = size_t(AUDIO_RATE_HZ + AUDIO_RATE_HZ * GAP_NS / SECOND_NS) + MARGIN;
+    ASSERT_GE(w.samples.size(), tone_from + N);
+    using wav_analysis::bin_hz;
+    const auto strongest = [](const std::vector<double>& spec, auto counts) {
+        double best = 0, at = 0;
+        for (size_t k = 0; k < spec.size(); ++k)
+            if (counts(bin_hz(k, N)) && spec[k] > best) best = spec[k], at = bin_hz(k, N);
+        return std::pair{best, at};
+    };
+    constexpr double BELOW_40DB = 0.01;
+
+    const std::vector<double> sine = wav_analysis::spectrum(w.samples, MARGIN, N);
+    const auto [line, line_hz] = strongest(sine, [](double hz) { return hz > 500; });
+    EXPECT_NEAR(line_hz, SINE_HZ, 2.0);
+    const auto [alias, alias_hz] = strongest(sine, [](double hz) { return hz >= 12000 && hz <= 22000; });
+    EXPECT_LT(alias, BELOW_40DB * line) << "at " << alias_hz << " Hz: " << 20 * std::log10(alias / line) << " dB";
+
+    const double f0 = double(PIT_CLOCK_HZ) / TONE_RELOAD;
+    const std::vector<double> tone = wav_analysis::spectrum(w.samples, tone_from, N);
+    const auto [fundamental, fundamental_hz] = strongest(tone, [](double hz) { return hz > 100; });
+    EXPECT_NEAR(fundamental_hz, f0, 2.0);
+    const auto away = [f0](double hz) {
+        const double from_harmonic = std::fabs(hz - f0 * std::round(hz / f0));
+        return hz > f0 / 2 && hz <= 22000 && from_harmonic > 10;
+    };
+    const auto [stray, stray_hz] = strongest(tone, away);
+    EXPECT_LT(stray, BELOW_40DB * fundamental)
+        << "at " << stray_hz << " Hz: " << 20 * std::log10(stray / fundamental) << " dB";
+    std::printf("pulse carrier: strongest 12-22 kHz %.1f dB at %.0f Hz; tone: strongest away from harmonics "
+                "%.1f dB at %.0f Hz\n",
+                20 * std::log10(alias / line), alias_hz, 20 * std::log10(stray / fundamental), stray_hz);
 }

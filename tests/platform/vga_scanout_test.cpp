@@ -339,3 +339,61 @@ TEST_F(Scanout, KeptTextFrameRedrawsEveryChangeAsAWholeScanOutWould) {
         }
     }
 }
+
+// Start address and pel panning as a VGA takes them, frame by frame for 30
+// frames: the start address at the retrace start, the panning where the
+// display begins. Byte k of video memory holds k, so the frame's first pixel
+// shows which pair is in use: 4 x start + panning / 2 in mode 13h.
+class PanningPairs : public ::testing::Test {
+protected:
+    static constexpr int FRAMES = 30;
+    void SetUp() override {
+        inspect::reset_machine();
+        bios_set_mode(0x13);
+        for (int x = 0; x < 256; ++x) put_pixel_13h(x, 0, uint8_t(x));
+        wait_display();
+    }
+    static uint16_t start_of(int n) { return uint16_t(n % 60 + 1); }
+    static uint8_t pan_of(int n) { return uint8_t(2 * ((n + 1) % 4)); }
+    static int shown(uint16_t start, uint8_t pan) { return 4 * start + pan / 2; }
+    static void write_pair(int n) {
+        set_start(start_of(n));
+        set_pel_pan(pan_of(n));
+    }
+    // Into the displayed lines of the next frame, as a program's wait for
+    // the display enable after a retrace does.
+    static void wait_display() {
+        while (!(inb(STATUS_1) & STATUS_VRETRACE)) {
+        }
+        while (inb(STATUS_1) & STATUS_DISPLAY_DISABLED) {
+        }
+    }
+    static int first_pixel() { return index_at(inspect::frame(), 0, 0); }
+};
+
+// The usual smooth scrolling: written inside the retrace, the panning shows
+// in the frame that follows at once and the start address one frame later.
+TEST_F(PanningPairs, PairsWrittenInsideTheRetraceShowTheirPanningAFrameBeforeTheirStart) {
+    uint16_t start = 0;
+    for (int n = 0; n < FRAMES; ++n) {
+        while (!(inb(STATUS_1) & STATUS_VRETRACE)) {
+        }
+        write_pair(n);
+        while (inb(STATUS_1) & STATUS_DISPLAY_DISABLED) {
+        }
+        ASSERT_EQ(first_pixel(), shown(start, pan_of(n))) << "frame " << n;
+        start = start_of(n);
+    }
+}
+
+// Written during the displayed lines, a pair shows whole in the next frame
+// and the frame being displayed keeps the one before.
+TEST_F(PanningPairs, PairsWrittenDuringTheDisplayShowTogetherInTheNextFrame) {
+    for (int n = 0; n < FRAMES; ++n) {
+        const int before = first_pixel();
+        write_pair(n);
+        ASSERT_EQ(first_pixel(), before) << "frame " << n << " changed while displayed";
+        wait_display();
+        ASSERT_EQ(first_pixel(), shown(start_of(n), pan_of(n))) << "frame " << n;
+    }
+}

@@ -44,6 +44,10 @@ inline void set_start(uint16_t start) {
 // without touching a port.
 inline void pass_retrace() { pc::wait_until(pc::vga_next_retrace_ns() + 1000); }
 
+// ... and beyond the start of the display after it, where that retrace's
+// frame is handed to the host.
+inline void pass_to_next_frame() { pc::wait_until(pc::vga_next_present_ns() + 1000); }
+
 // Mode 13h turned unchained: chain-4 off, byte addressing, misc output (0 =
 // keep), then the CRTC writes in order and the offset for `width` pixels.
 inline void enter_unchained(uint8_t misc, std::initializer_list<std::pair<uint8_t, uint8_t>> writes,

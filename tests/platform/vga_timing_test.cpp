@@ -1,6 +1,7 @@
 // Beam timing: refresh rate from the dot clock and totals, status register
-// bits over a frame, start address and pel panning latched at retrace start,
-// and the retrace task that hands frames to the host.
+// bits over a frame, the start address latched at retrace start and the pel
+// panning at display start, and the retrace task that hands frames to the
+// host.
 #include "platform/vga/vga_timing.h"
 
 #include <gtest/gtest.h>
@@ -144,15 +145,21 @@ TEST_F(VgaTimingTest, TheValueHeldAtRetraceStartIsTheOneLatched) {
     EXPECT_EQ(vga_latched().start_address, 0x30);
 }
 
-TEST_F(VgaTimingTest, ChangeDuringRetraceWaitsForTheFollowingOne) {
+// The panning is taken where the display begins: a write in the retrace
+// pans the coming frame, one during the display the frame after it.
+TEST_F(VgaTimingTest, PelPanningIsLatchedWhereTheDisplayBegins) {
     wait_retrace();  // just after the retrace began
     set_pel_pan(2);
-    EXPECT_EQ(vga_latched().pel_pan, 0);
-    const int64_t next = vga_next_retrace_ns();
-    wait_until(next - 1000);
-    EXPECT_EQ(vga_latched().pel_pan, 0);
-    wait_until(next);
+    EXPECT_EQ(vga_latched().pel_pan, 2) << "the coming frame";
+    const int64_t display = vga_next_present_ns();
+    wait_until(display + 1000);
     EXPECT_EQ(vga_latched().pel_pan, 2);
+    set_pel_pan(4);  // during the display: this frame keeps its panning
+    EXPECT_EQ(vga_latched().pel_pan, 2);
+    wait_until(vga_next_retrace_ns() - 1000);
+    EXPECT_EQ(vga_latched().pel_pan, 2);
+    wait_until(vga_next_present_ns() + 1000);
+    EXPECT_EQ(vga_latched().pel_pan, 4);
 }
 
 TEST_F(VgaTimingTest, TimingChangeStartsANewFrame) {
@@ -230,8 +237,10 @@ protected:
 };
 }  // namespace
 
-TEST_F(VgaRetraceTask, NewPictureIsPresentedAtTheNextRetraceStartAndAStillOneNotAgain) {
-    const int64_t first = vga_next_retrace_ns();
+TEST_F(VgaRetraceTask, NewPictureIsPresentedWhereTheDisplayAfterTheNextRetraceBeginsAndAStillOneNotAgain) {
+    const int64_t retrace = vga_next_retrace_ns(), first = vga_next_present_ns();
+    const VgaTiming t = vga_timing();
+    EXPECT_NEAR(double(first - retrace), (t.v_total_lines - t.v_retrace_start) * t.line_ns, 1.0);
     run_frames(70);  // about a second
     ASSERT_EQ(host->frames, 1);
     EXPECT_EQ(host->at_ns[0], first);
@@ -346,16 +355,17 @@ TEST_F(VgaTimingTest, StatusSettlesWhereItsFirstSetBitClears) {
 TEST_F(VgaRetraceTask, ASleepWakesForARetraceOnlyWhenThePictureChanged) {
     run_frames(2);  // the first picture is shown
     just_after_mixing();
-    EXPECT_GT(next_wake_due(), vga_next_retrace_ns()) << "nothing new to show";
+    EXPECT_GT(next_wake_due(), vga_next_present_ns()) << "nothing new to show";
     vga_write(100, 7);
-    EXPECT_EQ(next_wake_due(), vga_next_retrace_ns()) << "a pixel written";
+    EXPECT_EQ(next_wake_due(), vga_next_present_ns()) << "a pixel written";
     run_frames(1);
     just_after_mixing();
-    EXPECT_GT(next_wake_due(), vga_next_retrace_ns()) << "the pixel shown";
+    EXPECT_GT(next_wake_due(), vga_next_present_ns()) << "the pixel shown";
 }
 
 // An unchanged text picture turns by itself where a blink phase turns, and
-// a frame is presented exactly there; with nothing blinking it never turns.
+// a frame is presented exactly where the display after that retrace begins;
+// with nothing blinking it never turns.
 TEST_F(VgaRetraceTask, TextPictureTurnsAtTheBlinkRetraces) {
     set_mode(0x03);
     run_frames(2);
@@ -367,8 +377,10 @@ TEST_F(VgaRetraceTask, TextPictureTurnsAtTheBlinkRetraces) {
         ASSERT_EQ(at, vga_retrace_ns(next_multiple(8))) << "cursor blink " << turn;
         const int frames = host->frames;
         wait_until(at);
+        const int64_t shown = vga_next_present_ns();
+        wait_until(shown);
         EXPECT_EQ(host->frames, frames + 1);
-        EXPECT_EQ(host->at_ns.back(), at);
+        EXPECT_EQ(host->at_ns.back(), shown);
     }
     crtc_write(CRTC_CURSOR_START, 0x20);  // the cursor hidden: the characters' blink is left
     EXPECT_EQ(vga_picture_turns_ns(), vga_retrace_ns(next_multiple(16)));

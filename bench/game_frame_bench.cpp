@@ -15,6 +15,7 @@
 #include "GameRes.h"
 #include "GameShell.h"
 #include "GameState.h"
+#include "Pages.h"
 #include "Planor.h"
 #include "Player.h"
 #include "Stars.h"

@@ -10,3 +10,9 @@
 
 std::span<const uint8_t> GameFont();
 std::span<const uint8_t> TableFont();
+
+// The numbers SetFont selects: the BIOS fonts, and the user font registered
+// last (GameFont, or TableFont while the high-score table is shown).
+constexpr uint8_t FONT_BIOS_8X8 = 0;
+constexpr uint8_t FONT_BIOS_8X14 = 1;
+constexpr uint8_t FONT_USER = 2;

@@ -3,10 +3,12 @@
 #include <cctype>
 
 #include "CDAudio.h"
+#include "GameFonts.h"
 #include "GameRes.h"
 #include "GameSound.h"
 #include "GameState.h"
 #include "HighScores.h"
+#include "Pages.h"
 #include "Planor.h"
 #include "Player.h"
 #include "Stars.h"
@@ -17,13 +19,12 @@
 #include "X_Palette.h"
 #include "X_Text.h"
 #include "platform/dos/console.h"
-#include "platform/host/host.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 
 constexpr Word MESSAGE_ROW = 92;
 constexpr Byte MESSAGE_COLOUR = 255;
-constexpr Byte USER_FONT = 2;
 constexpr uint8_t EXTENDED_KEY = 0;
 constexpr uint8_t ESC = 27;
 
@@ -32,10 +33,6 @@ constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F10 = 0x4
 
 constexpr Byte CHEAT_LIVES = 10;
 constexpr const char* HELP_SCREEN = "HELP.SCR";
-constexpr const char* CHEAT_VOICE = "CHEAT.RAW";
-
-// Page rows: each page is followed by the rows its clear also wipes.
-constexpr Word PAGE_CLEAR_ROWS = 320;
 
 void hold() { PauseState = PAUSE_HOLD; }
 
@@ -184,20 +181,6 @@ void CheckMasterFile() {
     pc::console_write_line();
 }
 
-void FlipPages() {
-    if (PageFlag) {
-        x_set_visible_start_addr(0, PAGE_A_ROW);
-        x_set_activ_start_addr(0, PAGE_B_ROW);
-        x_fill_lines(PAGE_B_ROW, PAGE_B_ROW + PAGE_CLEAR_ROWS, 0);
-    } else {
-        x_set_visible_start_addr(0, PAGE_B_ROW);
-        x_set_activ_start_addr(0, PAGE_A_ROW);
-        x_fill_lines(PAGE_A_ROW, PAGE_A_ROW + PAGE_CLEAR_ROWS, 0);
-    }
-    x_set_clip_rect(0, 0, SCREEN_W - 1, SCREEN_H - 1);
-    PageFlag = !PageFlag;
-}
-
 void GameMessage(const std::string& text) { OutText(0, MESSAGE_ROW, MESSAGE_COLOUR, CenterPad(text, SCREEN_W)); }
 
 void GameHelp() {
@@ -293,12 +276,12 @@ void GameFrame() {
 void PlayGame() {
     CheckMasterFile();
     x_set_mode(GAME_MODE, SCREEN_W);
-    SetFont(USER_FONT);
+    SetFont(FONT_USER);
     FlipPages();
     x_clear_vram();
     set_game_palette();
     InstallKeyHandler();
-    pc::host().set_mouse_captured(true);
+    pc::capture_mouse(true);
     const bool played = PlayerInit();
     if (played) {
         Level = 0;
@@ -313,7 +296,7 @@ void PlayGame() {
     } else {
         refuse(PLAYER_FILE);
     }
-    pc::host().set_mouse_captured(false);
+    pc::capture_mouse(false);
     RemoveKeyHandler();
     SpeakerOff();
     // Without a ship no game was played: no score to rank.

@@ -1,18 +1,10 @@
-// The game's frame: one game with its level loop and frame loop, the two
-// flipped pages, the keyboard commands during play, the help screen and the
-// cheat-mode variable display.
-//
-// Pages: page A starts at row 20 of video memory, page B at row 360; every
-// frame is drawn into the page that is not shown. A frame lasts two vertical
-// retraces (FlipPages waits for one, the end of the frame for the next), one
-// in turbo mode: 35 or 70 frames per second at the 70 Hz of mode 0.
+// The game's frame: one game with its level loop and frame loop, the
+// keyboard commands during play, the help screen and the cheat-mode variable
+// display (the pages it flips are Pages.h).
 #pragma once
 #include <cstdint>
 #include <string>
 
-// Shows the page drawn last, makes the other one active, clears it and sets
-// the clip window to the whole page.
-void FlipPages();
 // Draws `text` centred at row 92 in colour 255 on the page being drawn.
 void GameMessage(const std::string& text);
 // F1: the help screen until a key is waiting (the key is left waiting); a

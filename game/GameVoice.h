@@ -8,3 +8,6 @@
 // otherwise does nothing and opens no file. A file that cannot be read ends
 // the program with the input/output error report.
 void PlayVoice(const std::string& name);
+
+// The phrase of every cheat: the cheat keys and the cheater notice.
+constexpr const char* CHEAT_VOICE = "CHEAT.RAW";

@@ -6,8 +6,8 @@
 
 #include "GameFonts.h"
 #include "GameRes.h"
-#include "GameShell.h"
 #include "GameState.h"
+#include "Pages.h"
 #include "GameVoice.h"
 #include "Planor.h"
 #include "Stars.h"
@@ -18,10 +18,8 @@
 namespace {
 
 constexpr const char* ENTRY_SCREEN = "TITLE3.SCR";
-constexpr const char* CHEAT_VOICE = "CHEAT.RAW";
 constexpr const char* HIGH_SCORE_VOICE = "IAAAHOOO.RAW";
 
-constexpr Byte BIOS_8X14 = 1, USER_FONT = 2;
 constexpr Word SCREEN_ROW = 20;  // the entry screens show and draw from row 20
 constexpr Integer FIELD_X1 = 120, FIELD_X2 = 224;
 constexpr Byte PROMPT_COLOUR = 254, TEXT_COLOUR = 255, FIELD_BACK = 0;
@@ -79,7 +77,7 @@ void ShowTable(const HiScoreTable& table, const std::string& notice) {
     ParkStars();
     const auto table_font = TableFont();
     RegisterFont(table_font.data(), table_font.size());
-    SetFont(USER_FONT);
+    SetFont(FONT_USER);
     FlipPages();
     x_clear_vram();
     SetPalette(GamePalette.data(), PAL_ENTRIES, 0, false);
@@ -106,7 +104,7 @@ void ShowTable(const HiScoreTable& table, const std::string& notice) {
 }  // namespace
 
 void HighScores() {
-    SetFont(BIOS_8X14);
+    SetFont(FONT_BIOS_8X14);
     HiScoreTable table;
     const HiScoreRead read = ReadHiScores(table);
     std::string notice;

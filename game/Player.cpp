@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "GameShell.h"
 #include "GameSound.h"
 #include "GameState.h"
+#include "Pages.h"
 #include "Planor.h"
 #include "Stars.h"
 #include "Waves.h"
@@ -21,8 +21,6 @@ namespace {
 
 constexpr Integer KEY_STEP = 5;
 constexpr Integer SHOT_SPEED = 9;
-constexpr Integer SHOT_LENGTH = 5;
-constexpr Integer SHOT_VISIBLE_FROM = -5;
 constexpr Integer SHOT_TONE_FROM = 50;  // rows above this sound
 constexpr uint16_t SHOT_TONE_OFFSET = 60;
 constexpr Integer PARKED_BELOW_NOSE = 2;

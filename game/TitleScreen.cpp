@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "GameFonts.h"
 #include "Planor.h"
 #include "TitleStars.h"
 #include "X_Bitmap.h"
@@ -19,7 +20,6 @@ constexpr Word SCREEN_W = 320;
 constexpr Word TEXT_ROW = 190;
 constexpr Word TEXT_ROW_END = 200;   // the cleared band: rows 190 to 200
 constexpr Byte TEXT_COLOUR = 229;
-constexpr Byte BIOS_8X8 = 0;
 constexpr uint8_t EXTENDED_KEY = 0;
 
 struct TimedText {
@@ -62,7 +62,7 @@ char TitleScreen() {
     char key = 0;
     TitleStarsInit();
     uint16_t counter = 0;
-    SetFont(BIOS_8X8);
+    SetFont(FONT_BIOS_8X8);
     while (key != TITLE_ENTER && key != TITLE_ESC) {
         if (KeysPressed()) {
             key = char(GetKey());

@@ -55,8 +55,6 @@ constexpr uint16_t ALIEN_ENTRY_ODDS = 100;
 // Shots and hits.
 constexpr uint16_t SHOT_ODDS = 20;
 constexpr Integer HIT_BELOW = 5;  // the shot test reaches this far below the sprite
-constexpr Integer SHOT_LENGTH = 5;
-constexpr Integer SHOT_VISIBLE_FROM = -5;
 constexpr Integer SHOT_FALL = 4;
 constexpr Integer SHOT_GONE_Y = 200;
 

@@ -30,7 +30,6 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_NO_PALETTE = 1;
 constexpr int EXIT_NO_MOUSE = 255;
-constexpr Byte BIOS_8X14 = 1, USER_FONT = 2;
 constexpr const char* PALETTE_NAME = "PALETTE.DAT";  // the SCR loader reads PALETTE.SCR
 
 constexpr const char* USAGE =
@@ -57,7 +56,7 @@ void check_mouse() {
         say("ERRO:  Voc\x88 precisa de um mouse para rodar este jogo.");
         pc::program_exit(EXIT_NO_MOUSE);
     }
-    MouseSpeed = 5;
+    MouseSpeed = MOUSE_SPEED_START;
     MouseRatio(MouseSpeed, MOUSE_RATIO_V);
     SoundOn = true;
     FollowMode = false;
@@ -88,7 +87,7 @@ int blixor97() {
     StarsOn = true;
     TurboOn = false;
     CDPlaying = false;
-    CDTrack = 2;
+    CDTrack = CD_START_TRACK;
     VoiceOn = true;
     ParkStars();
     x_set_mode(GAME_MODE, SCREEN_W);
@@ -99,7 +98,7 @@ int blixor97() {
     RegisterFont(font.data(), font.size());
     for (;;) {
         x_set_mode(GAME_MODE, SCREEN_W);
-        SetFont(BIOS_8X14);
+        SetFont(FONT_BIOS_8X14);
         if (TitleScreen() == TITLE_ESC) break;
         PlayGame();
     }

@@ -139,6 +139,8 @@ bool window_open() { return g_window_open; }
 
 void forget_window() { g_window_open = false; }
 
+void capture_mouse(bool on) { host().set_mouse_captured(on); }
+
 // --- errors ---
 RunError::RunError(const std::string& message, int code) : std::runtime_error(message), exit_code(code) {}
 

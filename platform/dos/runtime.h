@@ -58,6 +58,11 @@ void ensure_window();
 bool window_open();
 // Tests: forgets that the window was opened.
 void forget_window();
+// For a program steered by the mouse while it is played: on keeps the
+// pointer in the window and moves the machine's mouse by relative motion,
+// off lets it go again (Ctrl+F10 switches it by hand). Nothing without a
+// window.
+void capture_mouse(bool on);
 
 // --- run-time errors ---
 // A fatal error of the run-time layer: the program stops with one line on

@@ -401,4 +401,31 @@ TEST_F(Shell, SecondGameDoesNotOpenTheMasterAgainNorSayAnything) {
     EXPECT_NE(said.str().find("Error: BLIXOR97.DAT data file damaged or not found."), std::string::npos);
 }
 
+// A headless host that keeps every switch of the mouse capture.
+class CaptureHost : public pc::HeadlessHost {
+public:
+    explicit CaptureHost(std::vector<bool>& calls) : calls_(calls) {}
+    bool set_mouse_captured(bool on) override {
+        calls_.push_back(on);
+        return true;
+    }
+
+private:
+    std::vector<bool>& calls_;
+};
+
+TEST_F(Shell, AGameCapturesTheMouseAndLetsItGoAtItsEnd) {
+    std::vector<bool> calls;
+    pc::set_host(std::make_unique<CaptureHost>(calls));
+    ScratchDir empty;  // no ship: the game says so and ends before the scores
+    InFolder in(empty.path());
+    std::istringstream none;
+    std::ostringstream said;
+    pc::console_set_streams(&none, &said);
+    queue(' ', 0x39);  // the key that dismisses the message
+    PlayGame();
+    pc::console_set_streams(nullptr, nullptr);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
 }  // namespace

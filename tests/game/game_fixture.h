@@ -12,6 +12,7 @@
 #include "GameShell.h"
 #include "GameSound.h"
 #include "GameState.h"
+#include "Pages.h"
 #include "Planor.h"
 #include "Player.h"
 #include "Stars.h"

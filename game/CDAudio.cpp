@@ -69,41 +69,43 @@ constexpr int32_t FRAMES_PER_MINUTE = FRAMES_PER_SECOND * SECONDS_PER_MINUTE;
 constexpr uint16_t REQUEST_OFF = 0;
 constexpr uint16_t CONTROL_OFF = 32;
 constexpr uint16_t CONTROL_BYTES = 16;
-constexpr uint16_t DRIVES_OFF = 48;
+constexpr uint16_t DRIVES_OFF = CONTROL_OFF + CONTROL_BYTES;
 constexpr uint16_t DRIVES_BYTES = 26;
 constexpr uint16_t LOW_PARAGRAPHS = 5;  // 80 bytes
+static_assert(REQUEST_OFF + IOCTL_REQUEST_BYTES <= CONTROL_OFF);
+static_assert(DRIVES_OFF + DRIVES_BYTES <= LOW_PARAGRAPHS * 16);
 constexpr int EXIT_NO_MEMORY = 8;
-uint16_t LowSeg = 0;
+uint16_t g_low_seg = 0;
 
 // Takes the unit's conventional memory from DOS (again after CD_Init, since
 // a new machine starts with all its memory free).
-uint16_t Low(bool fresh = false) {
-    if (LowSeg == 0 || fresh) {
+uint16_t low(bool fresh = false) {
+    if (g_low_seg == 0 || fresh) {
         pc::Regs r;
         r.set_ah(DOS_ALLOCATE);
         r.bx = LOW_PARAGRAPHS;
         pc::intr(DOS_INT, r);
         if (r.carry()) throw pc::RunError("not enough conventional memory for the CD requests", EXIT_NO_MEMORY);
-        LowSeg = r.ax;
+        g_low_seg = r.ax;
     }
-    return LowSeg;
+    return g_low_seg;
 }
 
-void Poke32(uint16_t off, uint32_t v) {
-    pc::poke16(Low(), off, uint16_t(v));
-    pc::poke16(Low(), uint16_t(off + 2), uint16_t(v >> 16));
+void poke32(uint16_t off, uint32_t v) {
+    pc::poke16(low(), off, uint16_t(v));
+    pc::poke16(low(), uint16_t(off + 2), uint16_t(v >> 16));
 }
 
-uint32_t AddrWord(const RedBookAddr& a) {
+uint32_t addr_word(const RedBookAddr& a) {
     return uint32_t(a.Frame) | uint32_t(a.Second) << 8 | uint32_t(a.Minute) << 16 |
            uint32_t(a.Reserved) << 24;
 }
 
-RedBookAddr AddrFrom(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
+RedBookAddr addr_from(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
 
 // A request header of `length` bytes for `command`, status cleared.
-void Header(uint8_t length, uint8_t command) {
-    const uint16_t seg = Low();
+void header(uint8_t length, uint8_t command) {
+    const uint16_t seg = low();
     for (uint16_t i = 0; i < IOCTL_REQUEST_BYTES; ++i) pc::poke8(seg, uint16_t(REQUEST_OFF + i), 0);
     pc::poke8(seg, REQUEST_OFF + RQ_LENGTH, length);
     pc::poke8(seg, REQUEST_OFF + RQ_SUBUNIT, 0);
@@ -111,51 +113,51 @@ void Header(uint8_t length, uint8_t command) {
 }
 
 // Sends the request to CDDrive; answers its status word.
-uint16_t Send() {
+uint16_t send() {
     pc::Regs r;
     r.ax = CDEX_SEND_REQUEST;
     r.cx = CDDrive;
-    r.es = Low();
+    r.es = low();
     r.bx = REQUEST_OFF;
     pc::intr(MULTIPLEX_INT, r);
-    return pc::peek16(Low(), REQUEST_OFF + RQ_STATUS);
+    return pc::peek16(low(), REQUEST_OFF + RQ_STATUS);
 }
 
-uint16_t Ioctl(uint8_t command, uint8_t* control, uint16_t count) {
+uint16_t ioctl_request(uint8_t command, uint8_t* control, uint16_t count) {
     count = std::min(count, CONTROL_BYTES);
-    const uint16_t seg = Low();
+    const uint16_t seg = low();
     for (uint16_t i = 0; i < count; ++i) pc::poke8(seg, uint16_t(CONTROL_OFF + i), control[i]);
-    Header(IOCTL_REQUEST_BYTES, command);
+    header(IOCTL_REQUEST_BYTES, command);
     pc::poke8(seg, REQUEST_OFF + IOCTL_MEDIA, 0);
     pc::poke16(seg, REQUEST_OFF + IOCTL_TRANSFER_ADDR, CONTROL_OFF);
     pc::poke16(seg, REQUEST_OFF + IOCTL_TRANSFER_ADDR + 2, seg);
     pc::poke16(seg, REQUEST_OFF + IOCTL_TRANSFER_COUNT, count);
     pc::poke16(seg, REQUEST_OFF + IOCTL_START_SECTOR, 0);
-    Poke32(REQUEST_OFF + IOCTL_VOLUME_ID, 0);
-    const uint16_t status = Send();
+    poke32(REQUEST_OFF + IOCTL_VOLUME_ID, 0);
+    const uint16_t status = send();
     for (uint16_t i = 0; i < count; ++i) control[i] = pc::peek8(seg, uint16_t(CONTROL_OFF + i));
     return status;
 }
 
 // One control code in, its answer in `cb`.
-uint16_t Ask(uint8_t code, uint16_t count, uint8_t* cb) {
+uint16_t ask(uint8_t code, uint16_t count, uint8_t* cb) {
     cb[0] = code;
     return CD_IoctlIn(cb, count);
 }
 
-bool Failed(uint16_t status) { return status & CD_STATUS_ERROR; }
+bool failed(uint16_t status) { return status & CD_STATUS_ERROR; }
 
 // The first listed drive that answers its status and plays audio.
-bool ChooseAudioDrive(uint16_t drives) {
+bool choose_audio_drive(uint16_t drives) {
     pc::Regs r;
     r.ax = CDEX_DRIVE_LETTERS;
-    r.es = Low();
+    r.es = low();
     r.bx = DRIVES_OFF;
     pc::intr(MULTIPLEX_INT, r);
     for (uint16_t i = 0; i < std::min(drives, DRIVES_BYTES); ++i) {
-        CDDrive = pc::peek8(Low(), uint16_t(DRIVES_OFF + i));
+        CDDrive = pc::peek8(low(), uint16_t(DRIVES_OFF + i));
         uint8_t cb[CONTROL_BYTES] = {};
-        if (!Failed(Ask(IN_DEVICE_STATUS, IN_DEVICE_STATUS_COUNT, cb)) && (cb[1] & STATUS_PLAYS_AUDIO))
+        if (!failed(ask(IN_DEVICE_STATUS, IN_DEVICE_STATUS_COUNT, cb)) && (cb[1] & STATUS_PLAYS_AUDIO))
             return true;
     }
     CDDrive = 0;
@@ -164,27 +166,27 @@ bool ChooseAudioDrive(uint16_t drives) {
 
 // Up to MEDIA_CHECK_TRIES queries until the answer settles, then one more;
 // false when that one still reports a change.
-bool MediaSettles() {
+bool media_settles() {
     uint8_t cb[CONTROL_BYTES] = {};
     for (int i = 0; i < MEDIA_CHECK_TRIES; ++i) {
-        Ask(IN_MEDIA_CHANGED, IN_MEDIA_CHANGED_COUNT, cb);
+        ask(IN_MEDIA_CHANGED, IN_MEDIA_CHANGED_COUNT, cb);
         if (cb[1] < MEDIA_SETTLED_BELOW) break;
     }
-    Ask(IN_MEDIA_CHANGED, IN_MEDIA_CHANGED_COUNT, cb);
+    ask(IN_MEDIA_CHANGED, IN_MEDIA_CHANGED_COUNT, cb);
     return cb[1] <= MEDIA_SETTLED_BELOW;
 }
 
 // Reads the track starts and sets every entry's length; answers the highest track.
-uint8_t ReadTableOfContents() {
+uint8_t read_table_of_contents() {
     uint8_t cb[CONTROL_BYTES] = {};
-    Ask(IN_DISC_INFO, IN_DISC_INFO_COUNT, cb);
+    ask(IN_DISC_INFO, IN_DISC_INFO_COUNT, cb);
     const uint8_t low = std::max<uint8_t>(cb[1], 1);
     const uint8_t high = std::min<uint8_t>(cb[2], CDMaxTracks);
-    const int32_t lead_out = RedBookSectors(AddrFrom(cb + 3));
+    const int32_t lead_out = RedBookSectors(addr_from(cb + 3));
     for (int t = low; t <= high; ++t) {
         cb[1] = uint8_t(t);
-        Ask(IN_TRACK_INFO, IN_TRACK_INFO_COUNT, cb);
-        CDTracks[size_t(t)].Start = AddrFrom(cb + 2);
+        ask(IN_TRACK_INFO, IN_TRACK_INFO_COUNT, cb);
+        CDTracks[size_t(t)].Start = addr_from(cb + 2);
         CDTrackEntry& prev = CDTracks[size_t(t - 1)];
         SetTrackLength(prev, RedBookSectors(CDTracks[size_t(t)].Start) - RedBookSectors(prev.Start));
     }
@@ -215,26 +217,26 @@ void SetTrackLength(CDTrackEntry& e, int32_t n) {
     e.Minutes = uint8_t(n / FRAMES_PER_MINUTE);
 }
 
-uint16_t CD_IoctlIn(uint8_t* control, uint16_t count) { return Ioctl(CMD_IOCTL_INPUT, control, count); }
+uint16_t CD_IoctlIn(uint8_t* control, uint16_t count) { return ioctl_request(CMD_IOCTL_INPUT, control, count); }
 
-uint16_t CD_IoctlOut(uint8_t* control, uint16_t count) { return Ioctl(CMD_IOCTL_OUTPUT, control, count); }
+uint16_t CD_IoctlOut(uint8_t* control, uint16_t count) { return ioctl_request(CMD_IOCTL_OUTPUT, control, count); }
 
 int16_t CD_Init() {
     CDDrive = 0;
     CD_TrackCount = 0;
     CDTracks.fill(CDTrackEntry{});
-    Low(true);
+    low(true);
     pc::Regs r;
     r.ax = CDEX_DRIVE_CHECK;
     r.bx = 0;
     pc::intr(MULTIPLEX_INT, r);
     if (r.bx == 0) return CD_NO_DRIVE;
-    if (!ChooseAudioDrive(r.bx)) return CD_NO_AUDIO_DRIVE;
+    if (!choose_audio_drive(r.bx)) return CD_NO_AUDIO_DRIVE;
     uint8_t cb[CONTROL_BYTES] = {};
-    Ask(IN_DEVICE_HEADER, IN_DEVICE_HEADER_COUNT, cb);
-    if (!MediaSettles()) return CD_MEDIA_UNSETTLED;
-    const uint8_t high = ReadTableOfContents();
-    Ask(IN_AUDIO_STATUS, IN_AUDIO_STATUS_COUNT, cb);
+    ask(IN_DEVICE_HEADER, IN_DEVICE_HEADER_COUNT, cb);
+    if (!media_settles()) return CD_MEDIA_UNSETTLED;
+    const uint8_t high = read_table_of_contents();
+    ask(IN_AUDIO_STATUS, IN_AUDIO_STATUS_COUNT, cb);
     CD_TrackCount = high;
     return high;
 }
@@ -242,22 +244,22 @@ int16_t CD_Init() {
 bool CD_PlayTrack(uint8_t t) {
     if (t > CD_TrackCount) return false;
     const CDTrackEntry& e = CDTracks[t];
-    Header(PLAY_REQUEST_BYTES, CMD_PLAY_AUDIO);
-    pc::poke8(Low(), REQUEST_OFF + PLAY_ADDR_MODE, ADDR_MODE_RED_BOOK);
-    Poke32(REQUEST_OFF + PLAY_START, AddrWord(e.Start));
-    Poke32(REQUEST_OFF + PLAY_SECTORS, uint32_t(e.Sectors));
-    Send();
+    header(PLAY_REQUEST_BYTES, CMD_PLAY_AUDIO);
+    pc::poke8(low(), REQUEST_OFF + PLAY_ADDR_MODE, ADDR_MODE_RED_BOOK);
+    poke32(REQUEST_OFF + PLAY_START, addr_word(e.Start));
+    poke32(REQUEST_OFF + PLAY_SECTORS, uint32_t(e.Sectors));
+    send();
     return true;
 }
 
 void CD_Stop() {
-    Header(RQ_HEADER_BYTES, CMD_STOP_AUDIO);
-    Send();
+    header(RQ_HEADER_BYTES, CMD_STOP_AUDIO);
+    send();
 }
 
 uint16_t CD_Busy() {
     uint8_t cb[CONTROL_BYTES] = {};
-    return Ask(IN_DEVICE_HEADER, IN_DEVICE_HEADER_COUNT, cb) & (CD_STATUS_ERROR | CD_STATUS_BUSY);
+    return ask(IN_DEVICE_HEADER, IN_DEVICE_HEADER_COUNT, cb) & (CD_STATUS_ERROR | CD_STATUS_BUSY);
 }
 
 void CD_Eject() {

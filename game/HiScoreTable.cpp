@@ -16,16 +16,22 @@ namespace {
 constexpr const char* DAMAGED_BASE = "HISCORES";  // kept as HISCORES.BAD, HISCORES.B01, ...
 constexpr int DAMAGED_COPIES = 99;
 
+// An entry: the name length, the name, the score.
+constexpr size_t NAME_AT = 1;
+constexpr size_t SCORE_AT = NAME_AT + HISCORE_NAME_MAX;
+constexpr size_t SCORE_BYTES = 4;
+static_assert(SCORE_AT + SCORE_BYTES == HISCORE_ENTRY_BYTES);
+
 constexpr size_t NAME_PART = 10;
 constexpr size_t EMPTY_NAME_PART = 9;
 constexpr size_t SCORE_PART = 10;
 
-int32_t Score(const uint8_t* p) {
+int32_t score_at(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 // Whether anything (a file or a folder) has this DOS name.
-bool NameTaken(const std::string& name) {
+bool name_taken(const std::string& name) {
     std::string host;
     return pc::dos_host_path(name, true, host) == pc::DosError::ok;
 }
@@ -34,12 +40,12 @@ bool NameTaken(const std::string& name) {
 // (HISCORES.BAD, HISCORES.B01, ...) and answers that name. A name in use is
 // skipped, never replaced; when none takes it the table stays where it is
 // and this is an I/O error report naming it.
-std::string KeepAside(const std::string& file) {
+std::string keep_aside(const std::string& file) {
     pc::DosError last = pc::DosError::access_denied;
     for (int i = 0; i <= DAMAGED_COPIES; ++i) {
         const std::string ext = i == 0 ? "BAD" : (i < 10 ? "B0" : "B") + std::to_string(i);
         const std::string name = std::string(DAMAGED_BASE) + "." + ext;
-        if (NameTaken(pc::user_file(name))) continue;
+        if (name_taken(pc::user_file(name))) continue;
         last = pc::dos_rename(file, pc::user_file(name));
         if (last == pc::DosError::ok) return name;
     }
@@ -53,8 +59,8 @@ HiScoreTable DecodeHiScores(const std::array<uint8_t, HISCORE_FILE_BYTES>& bytes
     for (int i = 0; i < HISCORE_ENTRIES; ++i) {
         const uint8_t* e = bytes.data() + i * HISCORE_ENTRY_BYTES;
         const size_t length = std::min<size_t>(e[0], HISCORE_NAME_MAX);
-        t[size_t(i)].Name.assign(reinterpret_cast<const char*>(e + 1), length);
-        t[size_t(i)].Score = Score(e + 1 + HISCORE_NAME_MAX);
+        t[size_t(i)].Name.assign(reinterpret_cast<const char*>(e + NAME_AT), length);
+        t[size_t(i)].Score = score_at(e + SCORE_AT);
     }
     return t;
 }
@@ -66,9 +72,9 @@ std::array<uint8_t, HISCORE_FILE_BYTES> EncodeHiScores(const HiScoreTable& t) {
         const std::string& name = t[size_t(i)].Name;
         const size_t length = std::min(name.size(), HISCORE_NAME_MAX);
         e[0] = uint8_t(length);
-        std::copy_n(name.begin(), length, e + 1);
+        std::copy_n(name.begin(), length, e + NAME_AT);
         const uint32_t s = uint32_t(t[size_t(i)].Score);
-        for (int k = 0; k < 4; ++k) e[1 + HISCORE_NAME_MAX + size_t(k)] = uint8_t(s >> (8 * k));
+        for (size_t k = 0; k < SCORE_BYTES; ++k) e[SCORE_AT + k] = uint8_t(s >> (8 * k));
     }
     return bytes;
 }
@@ -109,7 +115,7 @@ HiScoreRead ReadHiScores(HiScoreTable& t) {
         // Keep the file as it is under a free name, then go on without it.
         pc::file_close(f);
         r.result = HiScoreRead::Result::damaged;
-        r.kept_as = KeepAside(file);
+        r.kept_as = keep_aside(file);
         return r;
     }
     std::array<uint8_t, HISCORE_FILE_BYTES> bytes{};

@@ -20,7 +20,6 @@ namespace {
 constexpr const char* ENTRY_SCREEN = "TITLE3.SCR";
 constexpr const char* HIGH_SCORE_VOICE = "IAAAHOOO.RAW";
 
-constexpr Word SCREEN_ROW = 20;  // the entry screens show and draw from row 20
 constexpr Integer FIELD_X1 = 120, FIELD_X2 = 224;
 constexpr Byte PROMPT_COLOUR = 254, TEXT_COLOUR = 255, FIELD_BACK = 0;
 constexpr int CHEATER_RETRACES = 100;
@@ -30,16 +29,16 @@ constexpr int TABLE_ENTRY_LINE = 3;     // entry i at line i + 3
 constexpr int TABLE_SCORE_LINE = 15;
 constexpr int TABLE_NOTICE_LINE = 17;
 
-void Centred(Integer y, Byte colour, const std::string& text) {
+void centred(Integer y, Byte colour, const std::string& text) {
     OutText(0, y, colour, CenterPad(text, SCREEN_W));
 }
 
-// The entry screens: the cleared video memory shown and drawn from row 20,
+// The entry screens: the cleared video memory shown and drawn at page A,
 // TITLE3.SCR on it; answers its palette (the game palette when it is missing).
-std::vector<uint8_t> PrepareEntryScreen() {
+std::vector<uint8_t> prepare_entry_screen() {
     x_clear_vram();
-    x_set_visible_start_addr(0, SCREEN_ROW);
-    x_set_activ_start_addr(0, SCREEN_ROW);
+    x_set_visible_start_addr(0, PAGE_A_ROW);
+    x_set_activ_start_addr(0, PAGE_A_ROW);
     x_set_clip_rect(0, 0, SCREEN_W - 1, SCREEN_H - 1);
     bool found = false;
     std::vector<uint8_t> pal = LoadScreen(ENTRY_SCREEN, &found);
@@ -48,32 +47,32 @@ std::vector<uint8_t> PrepareEntryScreen() {
     return pal;
 }
 
-Integer EntryTop() { return Integer((SCREEN_H - 3 * LineHeight()) / 2); }
+Integer entry_top() { return Integer((SCREEN_H - 3 * LineHeight()) / 2); }
 
 // Takes the name for rank p and enters the score there.
-void NameEntry(HiScoreTable& table, int p) {
-    PrepareEntryScreen();
-    const Integer y0 = EntryTop(), h = LineHeight();
-    Centred(y0, PROMPT_COLOUR, "YOU'VE MADE A HIGH SCORE!!");
-    Centred(Integer(y0 + h), PROMPT_COLOUR, "PLEASE TYPE IN YOUR NAME:");
+void name_entry(HiScoreTable& table, int p) {
+    prepare_entry_screen();
+    const Integer y0 = entry_top(), h = LineHeight();
+    centred(y0, PROMPT_COLOUR, "YOU'VE MADE A HIGH SCORE!!");
+    centred(Integer(y0 + h), PROMPT_COLOUR, "PLEASE TYPE IN YOUR NAME:");
     PlayVoice(HIGH_SCORE_VOICE);
     std::string name = table[size_t(p - 1)].Name;
     InputString(FIELD_X1, Integer(y0 + 2 * h), FIELD_X2, TEXT_COLOUR, FIELD_BACK, name);
     HiScoreInsert(table, p, name, PlyScore);
 }
 
-void CheaterNotice() {
-    const std::vector<uint8_t> pal = PrepareEntryScreen();
-    const Integer y0 = EntryTop(), h = LineHeight();
-    Centred(y0, TEXT_COLOUR, "REMEMBER:");
-    Centred(Integer(y0 + h), TEXT_COLOUR, "CHEATERS CAN'T SAVE");
-    Centred(Integer(y0 + 2 * h), TEXT_COLOUR, "HIGH SCORES");
+void cheater_notice() {
+    const std::vector<uint8_t> pal = prepare_entry_screen();
+    const Integer y0 = entry_top(), h = LineHeight();
+    centred(y0, TEXT_COLOUR, "REMEMBER:");
+    centred(Integer(y0 + h), TEXT_COLOUR, "CHEATERS CAN'T SAVE");
+    centred(Integer(y0 + 2 * h), TEXT_COLOUR, "HIGH SCORES");
     PlayVoice(CHEAT_VOICE);
     for (int i = 0; i < CHEATER_RETRACES; ++i) WaitRetrace();
     FadeOut(pal.data());
 }
 
-void ShowTable(const HiScoreTable& table, const std::string& notice) {
+void show_table(const HiScoreTable& table, const std::string& notice) {
     ParkStars();
     const auto table_font = TableFont();
     RegisterFont(table_font.data(), table_font.size());
@@ -85,15 +84,15 @@ void ShowTable(const HiScoreTable& table, const std::string& notice) {
     auto row = [h](int line) { return Integer(TABLE_TOP + h * line); };
     while (!KeysPressed()) {
         MoveStars();
-        Centred(row(0), TABLE_TITLE_COLOUR, "THE");
-        Centred(row(1), TABLE_TITLE_COLOUR, "GREATEST");
-        Centred(row(2), TABLE_TITLE_COLOUR, "BLIXORIANS");
+        centred(row(0), TABLE_TITLE_COLOUR, "THE");
+        centred(row(1), TABLE_TITLE_COLOUR, "GREATEST");
+        centred(row(2), TABLE_TITLE_COLOUR, "BLIXORIANS");
         for (int i = 1; i <= HISCORE_ENTRIES; ++i) {
             const HiScoreEntry& e = table[size_t(i - 1)];
-            Centred(row(i + TABLE_ENTRY_LINE), TABLE_COLOUR, FormatEntry(e.Name, e.Score));
+            centred(row(i + TABLE_ENTRY_LINE), TABLE_COLOUR, FormatEntry(e.Name, e.Score));
         }
-        Centred(row(TABLE_SCORE_LINE), TABLE_COLOUR, "YOUR SCORE: " + IntStr(PlyScore));
-        if (!notice.empty()) Centred(row(TABLE_NOTICE_LINE), TABLE_TITLE_COLOUR, notice);
+        centred(row(TABLE_SCORE_LINE), TABLE_COLOUR, "YOUR SCORE: " + IntStr(PlyScore));
+        if (!notice.empty()) centred(row(TABLE_NOTICE_LINE), TABLE_TITLE_COLOUR, notice);
         FlipPages();
     }
     GetKey();
@@ -112,9 +111,9 @@ void HighScores() {
         notice = "DAMAGED HISCORES.DAT KEPT AS " + read.kept_as;
     const int p = HiScoreRank(table, PlyScore);
     if (Cheated)
-        CheaterNotice();
+        cheater_notice();
     else if (p <= HISCORE_ENTRIES)
-        NameEntry(table, p);
+        name_entry(table, p);
     WriteHiScores(table);
-    ShowTable(table, notice);
+    show_table(table, notice);
 }

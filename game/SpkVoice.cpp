@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cpu.h"
+#include "platform/devices/timer.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_files.h"
 #include "platform/ports.h"
@@ -15,9 +16,6 @@ int32_t SoundDelay = 1;
 
 namespace {
 
-constexpr uint16_t SPEAKER_PORT = 0x61;        // system control port B
-constexpr uint8_t SPEAKER_TIMER_GATE = 0x01;   // bit 0: tone timer to the speaker
-constexpr uint8_t SPEAKER_DATA = 0x02;         // bit 1: speaker data line
 constexpr uint8_t SAMPLE_FULL = 255;           // a period is 255 units long
 constexpr uint32_t REFERENCE_LOW_COUNT = 127;  // the reference iteration's two halves
 constexpr uint32_t REFERENCE_HIGH_COUNT = 128;
@@ -25,14 +23,13 @@ constexpr uint32_t REFERENCE_HIGH_COUNT = 128;
 constexpr uint8_t DOS_INT = 0x21;
 constexpr uint8_t DOS_SET_VECTOR = 0x25;
 constexpr uint8_t DOS_GET_VECTOR = 0x35;
-constexpr uint8_t USER_TICK_INT = 0x1C;
 
-uint8_t PortShadow = 0;   // the last value written to the speaker port
-uint8_t PortSaved = 0;    // the port as calibration found it
+uint8_t g_port_shadow = 0;  // the last value written to the speaker port
+uint8_t g_port_saved = 0;   // the port as calibration found it
 // Cleared by the tick handler; the main code re-reads it on every poll.
-volatile uint8_t TickFlag = 0;
+volatile uint8_t g_tick_flag = 0;
 
-pc::FarPtr GetVector(uint8_t n) {
+pc::FarPtr dos_get_vector(uint8_t n) {
     pc::Regs r;
     r.set_ah(DOS_GET_VECTOR);
     r.set_al(n);
@@ -40,7 +37,7 @@ pc::FarPtr GetVector(uint8_t n) {
     return {r.es, r.bx};
 }
 
-void SetVector(uint8_t n, pc::FarPtr p) {
+void dos_set_vector(uint8_t n, pc::FarPtr p) {
     pc::Regs r;
     r.set_ah(DOS_SET_VECTOR);
     r.set_al(n);
@@ -50,29 +47,29 @@ void SetVector(uint8_t n, pc::FarPtr p) {
 }
 
 // Data line low, tone timer gated off.
-void LineLow() {
-    PortShadow = uint8_t(PortShadow & ~(SPEAKER_TIMER_GATE | SPEAKER_DATA));
-    pc::outb(SPEAKER_PORT, PortShadow);
+void line_low() {
+    g_port_shadow = uint8_t(g_port_shadow & ~(pc::PORT_B_TIMER2_GATE | pc::PORT_B_SPEAKER_DATA));
+    pc::outb(pc::SYSTEM_PORT_B, g_port_shadow);
 }
 
-void LineHigh() {
-    PortShadow = uint8_t(PortShadow | SPEAKER_DATA);
-    pc::outb(SPEAKER_PORT, PortShadow);
+void line_high() {
+    g_port_shadow = uint8_t(g_port_shadow | pc::PORT_B_SPEAKER_DATA);
+    pc::outb(pc::SYSTEM_PORT_B, g_port_shadow);
 }
 
-// Waits until the tick handler clears TickFlag; returns the reference
+// Waits until the tick handler clears g_tick_flag; returns the reference
 // iterations run meanwhile when `measure` is set.
-int32_t RunUntilTick(bool measure) {
-    TickFlag = 1;
+int32_t run_until_tick(bool measure) {
+    g_tick_flag = 1;
     int32_t count = 0;
-    while (TickFlag != 0) {
+    while (g_tick_flag != 0) {
         if (!measure) {
             pc::count_loop(1);  // a poll of the flag
             continue;
         }
-        LineLow();
+        line_low();
         pc::count_loop(REFERENCE_LOW_COUNT);
-        LineHigh();
+        line_high();
         pc::count_loop(REFERENCE_HIGH_COUNT);
         ++count;
     }
@@ -80,21 +77,21 @@ int32_t RunUntilTick(bool measure) {
 }
 
 // Delay units of s out of SAMPLE_FULL, 32-bit products as the player uses.
-uint32_t Units(uint32_t s) { return uint32_t(int32_t(s) * SoundDelay / SoundDelayDivisor); }
+uint32_t units(uint32_t s) { return uint32_t(int32_t(s) * SoundDelay / SoundDelayDivisor); }
 
 }  // namespace
 
 void SpkVoice_Init() {
     pc::console_write_line("SpkVoice_Init: Testing speed");
-    PortShadow = pc::inb(SPEAKER_PORT);
-    PortSaved = PortShadow;
-    const pc::FarPtr saved = GetVector(USER_TICK_INT);
-    SetVector(USER_TICK_INT, pc::register_handler([](pc::Regs&) { TickFlag = 0; }));
-    RunUntilTick(false);  // start counting at the start of a tick
-    const int32_t count = RunUntilTick(true);
-    SetVector(USER_TICK_INT, saved);
-    pc::outb(SPEAKER_PORT, PortSaved);
-    PortShadow = PortSaved;
+    g_port_shadow = pc::inb(pc::SYSTEM_PORT_B);
+    g_port_saved = g_port_shadow;
+    const pc::FarPtr saved = dos_get_vector(pc::INT_USER_TICK);
+    dos_set_vector(pc::INT_USER_TICK, pc::register_handler([](pc::Regs&) { g_tick_flag = 0; }));
+    run_until_tick(false);  // start counting at the start of a tick
+    const int32_t count = run_until_tick(true);
+    dos_set_vector(pc::INT_USER_TICK, saved);
+    pc::outb(pc::SYSTEM_PORT_B, g_port_saved);
+    g_port_shadow = g_port_saved;
     SoundDelay = count > 0 ? count : 1;
     pc::console_write_line("  SoundDelay = " + std::to_string(SoundDelay));
 }
@@ -121,13 +118,13 @@ void SpkVoice_Play(const Sample& sample) {
     const size_t n = std::min<size_t>(sample.Length, sample.Data.size());
     for (size_t i = 0; i < n; ++i) {
         const uint8_t s = sample.Data[i];
-        LineLow();
-        pc::count_loop(Units(s));
-        LineHigh();
-        pc::count_loop(Units(SAMPLE_FULL - s));
+        line_low();
+        pc::count_loop(units(s));
+        line_high();
+        pc::count_loop(units(SAMPLE_FULL - s));
     }
-    pc::outb(SPEAKER_PORT, PortSaved);
-    PortShadow = PortSaved;
+    pc::outb(pc::SYSTEM_PORT_B, g_port_saved);
+    g_port_shadow = g_port_saved;
 }
 
 void SpkVoice_Free(Sample& sample) {

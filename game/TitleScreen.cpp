@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "GameFonts.h"
+#include "GameState.h"
 #include "Planor.h"
 #include "TitleStars.h"
 #include "X_Bitmap.h"
@@ -16,7 +17,6 @@ constexpr const char* FIRST_PICTURE = "TITLE1.SCR";
 constexpr const char* SECOND_PICTURE = "TITLE2.SCR";
 constexpr int HOLD_RETRACES = 100;   // the first picture stands this long
 constexpr Word SCROLL_ROWS = 200;    // then scrolls up one row a retrace
-constexpr Word SCREEN_W = 320;
 constexpr Word TEXT_ROW = 190;
 constexpr Word TEXT_ROW_END = 200;   // the cleared band: rows 190 to 200
 constexpr Byte TEXT_COLOUR = 229;
@@ -31,7 +31,7 @@ constexpr TimedText TEXTS[] = {
     {1500, TITLE_PROMPT_PLAY}, {1999, nullptr}, {2000, TITLE_PROMPT_QUIT}, {2499, nullptr},
 };
 
-void ShowText(uint16_t counter) {
+void show_text(uint16_t counter) {
     for (const TimedText& t : TEXTS) {
         if (t.counter != counter) continue;
         if (t.text) {
@@ -42,7 +42,7 @@ void ShowText(uint16_t counter) {
     }
 }
 
-void SetAll(const std::vector<Byte>& pal) { SetPalette(pal.data(), PAL_ENTRIES, 0, false); }
+void set_all(const std::vector<Byte>& pal) { SetPalette(pal.data(), PAL_ENTRIES, 0, false); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ char TitleScreen() {
     std::vector<Byte> pal(PALETTE_BYTES);
     BlackPalette();
     LoadSCR(FIRST_PICTURE, pal);
-    SetAll(pal);
+    set_all(pal);
     for (int i = 0; i < HOLD_RETRACES; ++i) WaitRetrace();
     for (Word y = 0; y <= SCROLL_ROWS; ++y) x_set_visible_start_addr(0, y);
 
@@ -70,7 +70,7 @@ char TitleScreen() {
         }
         WaitRetrace();
         TitleStarsStep();
-        ShowText(counter);
+        show_text(counter);
         counter = uint16_t((counter + 1) % TITLE_CYCLE);
     }
     FadeOut(pal.data());

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
+#include "GameState.h"
 #include "Planor.h"
 #include "X_Palette.h"
 #include "platform/dos/runtime.h"
 
 namespace {
 
-constexpr int32_t CENTRE_X = 160, CENTRE_Y = 100;
-constexpr int32_t SCREEN_W = 320, SCREEN_H = 200;
+constexpr int32_t CENTRE_X = SCREEN_W / 2, CENTRE_Y = SCREEN_H / 2;
 constexpr int32_t SCALE_UNIT = 200;      // z = 200 shows a star at its x, y
 constexpr uint16_t POSITION_RANGE = 100; // x, y are Random(100) - 50
 constexpr int16_t POSITION_OFFSET = 50;
@@ -24,26 +24,26 @@ constexpr int16_t SPEED_FACTOR_STEP = 500;
 constexpr uint8_t GREY_START = 19, GREY_STEP = 2;
 
 // a / 200 rounded to the nearest integer, halves away from zero.
-int32_t RoundedScale(int32_t a) {
+int32_t rounded_scale(int32_t a) {
     return a >= 0 ? (a + SCALE_UNIT / 2) / SCALE_UNIT : -((-a + SCALE_UNIT / 2) / SCALE_UNIT);
 }
 
-bool OnScreen(ScreenPoint p) { return p.x >= 0 && p.x < SCREEN_W && p.y >= 0 && p.y < SCREEN_H; }
+bool on_screen(ScreenPoint p) { return p.x >= 0 && p.x < SCREEN_W && p.y >= 0 && p.y < SCREEN_H; }
 
 // Where a star may be drawn: the screen without its left column and top row.
-bool Drawable(ScreenPoint p) { return p.x > 0 && p.x < SCREEN_W && p.y > 0 && p.y < SCREEN_H; }
+bool drawable(ScreenPoint p) { return p.x > 0 && p.x < SCREEN_W && p.y > 0 && p.y < SCREEN_H; }
 
-int16_t RandomPosition() { return int16_t(pc::Random(POSITION_RANGE) - POSITION_OFFSET); }
+int16_t random_position() { return int16_t(pc::Random(POSITION_RANGE) - POSITION_OFFSET); }
 
 }  // namespace
 
 ScreenPoint TitleProject(int16_t x, int16_t y, int32_t s) {
-    return {RoundedScale(int32_t(x) * s) + CENTRE_X, RoundedScale(int32_t(y) * s) + CENTRE_Y};
+    return {rounded_scale(int32_t(x) * s) + CENTRE_X, rounded_scale(int32_t(y) * s) + CENTRE_Y};
 }
 
 ScreenPoint TitleProject16(int16_t x, int16_t y, int16_t s) {
     const auto low16 = [](int32_t v) { return int32_t(int16_t(uint16_t(uint32_t(v)))); };
-    return {RoundedScale(low16(int32_t(x) * s)) + CENTRE_X, RoundedScale(low16(int32_t(y) * s)) + CENTRE_Y};
+    return {rounded_scale(low16(int32_t(x) * s)) + CENTRE_X, rounded_scale(low16(int32_t(y) * s)) + CENTRE_Y};
 }
 
 int16_t TitleSpeedFactor(int16_t x, int16_t y) {
@@ -53,8 +53,8 @@ int16_t TitleSpeedFactor(int16_t x, int16_t y) {
 void TitleStarsInit() {
     pc::randomize();
     for (TitleStar& s : TitleStars) {
-        s.x = RandomPosition();
-        s.y = RandomPosition();
+        s.x = random_position();
+        s.y = random_position();
         s.z = int16_t(pc::Random(START_Z_RANGE) + Z_MIN);
         s.speed = 0;
     }
@@ -67,9 +67,9 @@ void TitleStarsInit() {
 void TitleStarRespawn(int i) {
     TitleStar& s = TitleStars[size_t(i)];
     const ScreenPoint was = TitleProject16(s.x, s.y, s.z);
-    if (OnScreen(was)) PutPixel(Word(was.x), Word(was.y), 0);
-    s.x = RandomPosition();
-    s.y = RandomPosition();
+    if (on_screen(was)) PutPixel(Word(was.x), Word(was.y), 0);
+    s.x = random_position();
+    s.y = random_position();
     s.z = int16_t(pc::Random(RESPAWN_Z_RANGE) + Z_MIN);
 }
 
@@ -77,10 +77,10 @@ void TitleStarsStep() {
     for (int i = 0; i < TITLE_STAR_COUNT; ++i) {
         TitleStar& s = TitleStars[size_t(i)];
         const ScreenPoint was = TitleProject16(s.x, s.y, s.z);
-        if (OnScreen(was) && GetPixel(Word(was.x), Word(was.y)) >= TITLE_STAR_COLOUR)
+        if (on_screen(was) && GetPixel(Word(was.x), Word(was.y)) >= TITLE_STAR_COLOUR)
             PutPixel(Word(was.x), Word(was.y), 0);
         const ScreenPoint next = TitleProject(s.x, s.y, int32_t(s.z) + s.speed);
-        if (Drawable(next)) {
+        if (drawable(next)) {
             const int brightness = std::min(s.z / Z_PER_BRIGHTNESS, TITLE_STAR_LEVELS - 1);
             if (GetPixel(Word(next.x), Word(next.y)) == 0)
                 PutPixel(Word(next.x), Word(next.y), uint8_t(TITLE_STAR_COLOUR + brightness));

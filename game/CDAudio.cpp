@@ -1,3 +1,5 @@
+// CDAudio: the driver requests, the drive search and the table of contents.
+//
 // Request blocks are built byte by byte in conventional memory, in the
 // layout of the extension interface's device-driver requests (little-endian).
 #include "CDAudio.h"

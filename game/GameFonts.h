@@ -4,6 +4,9 @@
 //   GameFont   proportional, column layout, 16 rows, codes 1..134; its "#"
 //              glyph is the life marker of the status bar.
 //   TableFont  fixed 6 x 8, row layout, codes 30..127 (the high-score table).
+//
+// Invariants: both blocks are read-only and live as long as the program;
+// every code a game text draws lies in its font's range.
 #pragma once
 #include <cstdint>
 #include <span>

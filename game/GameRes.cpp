@@ -1,3 +1,4 @@
+// GameRes: the master file, the screen loader and the sprite reader.
 #include "GameRes.h"
 
 #include "X_FileIO.h"

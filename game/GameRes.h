@@ -6,6 +6,12 @@
 // A sprite is kept with the size of the file it came from, so a damaged one
 // (a header promising more bytes than the file holds) draws nothing and is
 // never read past its end.
+//
+// Invariants:
+//  - GameMasterOpen() holds from an OpenGameMaster that succeeded to
+//    CloseGameMaster; an open that fails leaves nothing open;
+//  - a Sprite is the whole file it was read from, or empty;
+//  - LoadScreen's palette is always PALETTE_BYTES long.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// GameShell: the commands during play, the frame, the level and the game.
 #include "GameShell.h"
 
 #include <cctype>

@@ -1,6 +1,15 @@
 // The game's frame: one game with its level loop and frame loop, the
 // keyboard commands during play, the help screen and the cheat-mode variable
 // display (the pages it flips are Pages.h).
+//
+// Invariants:
+//  - a key read during play acts once, in the frame that reads it;
+//  - a pause or a hold asked for in a frame is served at the start of the
+//    next one and cleared there (a hit in between drops it);
+//  - a screen that waits for a key (help, debug display, pause) silences the
+//    speaker first;
+//  - PlayGame leaves play (before the scores) with the key handler removed,
+//    the mouse let go and the speaker off.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// GameSound: the speaker tone and the explosion's steps.
 #include "GameSound.h"
 
 #include "GameState.h"

@@ -8,6 +8,10 @@
 // The explosion after a kill goes 700, 750, 800, 800 Hz for one frame each,
 // then silence, driven by ExplosionStep once a frame; a new shot ends it by
 // setting Explosion.Counter to 0.
+//
+// Invariants: Explosion.Active is 0 or 1 and Explosion.Counter never rises
+// above EXPLOSION_START; of port 61h the tone calls change only the gate and
+// data bits.
 #pragma once
 #include <cstdint>
 

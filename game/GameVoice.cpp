@@ -1,3 +1,4 @@
+// GameVoice: one phrase from the disk, spoken when the voice is on.
 #include "GameVoice.h"
 
 #include "GameState.h"

@@ -1,4 +1,7 @@
 // The game's speech wrapper around SpkVoice.
+//
+// Invariants: with VoiceOn off no file is opened and the speaker is left
+// alone; a phrase's bytes are freed before PlayVoice returns.
 #pragma once
 #include <string>
 

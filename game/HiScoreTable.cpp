@@ -1,3 +1,5 @@
+// HiScoreTable: the table's bytes, its ranks, its lines and its file.
+//
 // The file is read and written with the run-time layer's files in the
 // folder pc::user_file() names (never through the master file): the current
 // folder beside the data, or the user's data folder when the game runs from

@@ -11,6 +11,14 @@
 // and stays as it is. The table is
 // written through the run-time layer, which replaces a file whole or not at
 // all, so a failed write never leaves a damaged table.
+//
+// Invariants:
+//  - a table always has HISCORE_ENTRIES entries, each name at most
+//    HISCORE_NAME_MAX characters; entries keep the order of the file, and
+//    HiScoreInsert at HiScoreRank keeps a table best first;
+//  - a damaged HISCORES.DAT is kept under another name before a new one is
+//    written, an unreadable one is left alone, and a write replaces the file
+//    whole or leaves it as it was.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// HighScores: the name entry, the cheater notice and the table display.
+//
 // The screens draw on the page the game leaves active; all texts are
 // centred on 320 pixels with CenterPad and drawn at x 0.
 #include "HighScores.h"

@@ -1,4 +1,4 @@
-// The page flip of play: show one page, clear and draw the other.
+// Pages: the flip of the two play pages.
 #include "Pages.h"
 
 #include "GameState.h"

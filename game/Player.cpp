@@ -1,3 +1,4 @@
+// Player: the mouse calls, the ship and its shot, the status bar and the animations.
 #include "Player.h"
 
 #include <cmath>

@@ -7,6 +7,13 @@
 // 320 - PlyWidth) or, with UseKeyboard, by 5 pixels a frame while an arrow
 // key is held. The shot flies 9 pixels a frame; while no shot flies it is
 // parked at the ship's nose, where the enemies' shot test still sees it.
+//
+// Invariants:
+//  - from PlayerInit on, PlyYCoord + PlyHeight is SHIP_BOTTOM_LIMIT;
+//  - PlyShot.Active only while a shot flies;
+//  - when a refill or a bonus count ends, the speaker is off, KeyDiscard is
+//    false and no key typed meanwhile is left waiting; after a lost life
+//    the speaker is off too.
 #pragma once
 #include <cstdint>
 

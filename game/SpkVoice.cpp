@@ -1,7 +1,9 @@
-// Speech player and its calibration. The timing lives entirely in counting
-// loops (pc::count_loop), which take machine time as the processor would;
-// the speaker device stamps every port write with the machine clock, so the
-// pulse widths reach the sound output as they were played.
+// SpkVoice: the speech player and its calibration.
+//
+// The timing lives entirely in counting loops (pc::count_loop), which take
+// machine time as the processor would; the speaker device stamps every port
+// write with the machine clock, so the pulse widths reach the sound output
+// as they were played.
 #include "SpkVoice.h"
 
 #include <string>

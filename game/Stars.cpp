@@ -1,3 +1,4 @@
+// Stars: the falling star field behind play and the high-score table.
 #include "Stars.h"
 
 #include "GameState.h"

@@ -2,6 +2,9 @@
 // falling at 1 to 3 pixels a frame behind everything. A star with y >= 200 is
 // parked (not on screen) and comes back at the top at random. The page is
 // cleared every frame, so stars are never erased.
+//
+// Invariants: every star's x is 0..319; a star is drawn only while its y is
+// below STAR_PARKED_Y, so never outside the page.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// TitleScreen: the two pictures, the timed texts and the title's key loop.
 #include "TitleScreen.h"
 
 #include <vector>

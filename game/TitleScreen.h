@@ -1,6 +1,9 @@
 // The title sequence: TITLE1.SCR scrolls up out of view, TITLE2.SCR fades
 // in, and the title star field flies over it while two credit lines and two
 // prompts take turns at the bottom, until Enter (play) or Esc (quit).
+//
+// Invariants: TitleScreen answers only TITLE_ENTER or TITLE_ESC and returns
+// with the palette faded to black; the texts change only rows 190 to 200.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// TitleStars: the projection, the speeds and the steps of the title's star field.
 #include "TitleStars.h"
 
 #include <cstdlib>

@@ -6,6 +6,9 @@
 // A star is at x, y (-50..49) scaled by z / 200 from the centre; z grows by
 // `speed` a frame, and speed follows z and how near the star is to the two
 // axes.
+//
+// Invariants: a step draws a star only over colour 0 and erases only pixels
+// of the grey ramp; between steps every star's z is 200 to 20000.
 #pragma once
 #include <array>
 #include <cstdint>

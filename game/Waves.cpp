@@ -1,3 +1,4 @@
+// Waves: the ten formations' tables and moves, the enemy hit test and the enemy shots.
 #include "Waves.h"
 
 #include "GameSound.h"

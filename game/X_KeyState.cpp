@@ -1,3 +1,4 @@
+// X_KeyState: the keyboard interrupt handler that keeps the held keys.
 #include "X_KeyState.h"
 
 #include "platform/cpu.h"

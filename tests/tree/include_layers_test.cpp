@@ -21,10 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The folders whose modules must not include one another in a circle, and
-// whose programs must not include the host. game/ joins this list once its
-// own circles are gone.
+// whose programs must not include the host.
 const std::vector<std::string> CHECKED_FOLDERS = {
-    "units", "editor", "tools", "demos",
+    "units", "editor", "game", "tools", "demos",
 };
 const std::set<std::string> PROGRAM_FOLDERS = {"editor", "game", "tools", "demos"};
 const std::string HOST_FOLDER = "platform/host/";

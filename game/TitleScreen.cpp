@@ -17,7 +17,7 @@ namespace {
 constexpr const char* FIRST_PICTURE = "TITLE1.SCR";
 constexpr const char* SECOND_PICTURE = "TITLE2.SCR";
 constexpr int HOLD_RETRACES = 100;   // the first picture stands this long
-constexpr Word SCROLL_ROWS = 200;    // then scrolls up one row a retrace
+constexpr Word SCROLL_ROWS = SCREEN_H;  // then scrolls up one row a retrace
 constexpr Word TEXT_ROW = 190;
 constexpr Word TEXT_ROW_END = 200;   // the cleared band: rows 190 to 200
 constexpr Byte TEXT_COLOUR = 229;

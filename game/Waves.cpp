@@ -41,7 +41,7 @@ constexpr std::array<WaveKind, WAVE_TYPES> KINDS = {{
 }};
 
 // Formation geometry.
-constexpr Integer WRAP_X = 320;
+constexpr Integer WRAP_X = SCREEN_W;  // formations wrap round at the screen's width
 constexpr int STAGGER_DX = 32, STAGGER_ROW_DX = 16, STAGGER_DY = 20;
 constexpr int MIRROR_DX = 80, MIRROR_DY = 40, MIRROR_WRAP_Y = 400;
 constexpr int BLOCK_DX = 60, BLOCK_DY = 30, BLOCK_WRAP_Y = 300;
@@ -50,14 +50,14 @@ constexpr int LINE_INDEX = 10;    // index 10c + r
 
 // Aliens.
 constexpr Integer ALIEN_HOME_X = 160, ALIEN_HOME_Y = 230, ALIEN_ENTRY_Y = -10;
-constexpr Integer ALIEN_WAITING_BELOW = 200;
+constexpr Integer ALIEN_WAITING_BELOW = SCREEN_H;
 constexpr uint16_t ALIEN_ENTRY_ODDS = 100;
 
 // Shots and hits.
 constexpr uint16_t SHOT_ODDS = 20;
 constexpr Integer HIT_BELOW = 5;  // the shot test reaches this far below the sprite
 constexpr Integer SHOT_FALL = 4;
-constexpr Integer SHOT_GONE_Y = 200;
+constexpr Integer SHOT_GONE_Y = SCREEN_H;
 
 // Movement.
 constexpr Integer BOUNCE_TOP = 15, BOUNCE_BOTTOM = 100;

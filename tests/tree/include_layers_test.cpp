@@ -2,7 +2,8 @@
 // (a header and its source, one stem) reaches itself through other modules,
 // and no program (editor/, game/, tools/, demos/) includes a platform/host/
 // header: programs reach the machine through the units and the run-time
-// layer only.
+// layer only. The game's modules also keep to its floors: none includes a
+// module of a floor above its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +184,42 @@ std::string Lines(const std::vector<std::string>& v) {
     return s;
 }
 
+// The floors of a program, top to bottom: a module may include modules of
+// its own floor and below, never above.
+using Floors = std::vector<std::vector<std::string>>;
+
+// "module -> module" for every include that goes up a floor, and "module
+// (on no floor)" for every module of `folder` the floors leave out.
+std::vector<std::string> FloorBreaches(const Sources& sources, const std::string& folder,
+                                       const Floors& floors) {
+    std::map<std::string, size_t> floor_of;
+    for (size_t f = 0; f < floors.size(); ++f)
+        for (const std::string& m : floors[f]) floor_of[folder + "/" + m] = f;
+    std::vector<std::string> out;
+    for (const auto& [from, to] : ModuleGraph(sources)) {
+        if (from.rfind(folder + "/", 0) != 0) continue;
+        if (!floor_of.count(from)) {
+            out.push_back(from + " (on no floor)");
+            continue;
+        }
+        for (const std::string& m : to)
+            if (floor_of.count(m) && floor_of.at(m) < floor_of.at(from))
+                out.push_back(from + " -> " + m);
+    }
+    return out;
+}
+
+// The game: program -> title, shell -> high scores, player, waves, CD, voice
+// -> pages, sound, stars, resources, table, speech, key state -> state.
+const Floors GAME_FLOORS = {
+    {"blixor97"},
+    {"TitleScreen", "GameShell"},
+    {"HighScores", "Player", "Waves", "CDAudio", "GameVoice"},
+    {"Pages", "GameSound", "Stars", "TitleStars", "GameRes", "GameFonts", "HiScoreTable", "SpkVoice",
+     "X_KeyState"},
+    {"GameState"},
+};
+
 // --- the checks on small trees -------------------------------------------------
 
 struct TreeCase {
@@ -226,6 +263,21 @@ const TreeCase TREE_CASES[] = {
      {{"editor/e.cpp", "#include \"platform/host/gone.h\"\n"}}, {}, {"editor/e.cpp -> platform/host/gone.h"}},
 };
 
+TEST(IncludeLayers, findsIncludesUpAFloorAndModulesOnNoFloor) {
+    const Floors floors = {{"Top"}, {"Mid", "Side"}, {"Low"}};
+    const Sources sources = {
+        {"game/Top.cpp", "#include \"Mid.h\"\n#include \"Low.h\"\n"},
+        {"game/Mid.h", "#include \"Side.h\"\n"},  // sideways: allowed
+        {"game/Side.h", ""},
+        {"game/Low.h", ""},
+        {"game/Low.cpp", "#include \"Low.h\"\n#include \"Mid.h\"\n"},
+        {"game/Stray.h", "#include \"Low.h\"\n"},
+        {"units/U.h", "#include \"../game/Top.cpp\"\n"},  // other folders are not judged
+    };
+    EXPECT_EQ(FloorBreaches(sources, "game", floors),
+              (std::vector<std::string>{"game/Low -> game/Mid", "game/Stray (on no floor)"}));
+}
+
 TEST(IncludeLayers, findsCirclesAndHostReachesInSmallTrees) {
     for (const TreeCase& c : TREE_CASES) {
         SCOPED_TRACE(c.what);
@@ -243,6 +295,13 @@ TEST(IncludeLayers, theTreeHasNoCircleAndNoProgramIncludesTheHost) {
     EXPECT_TRUE(circles.empty()) << "modules that include one another in a circle:\n" << Lines(circles);
     const std::vector<std::string> host = HostReaches(sources);
     EXPECT_TRUE(host.empty()) << "programs that include a platform/host/ header:\n" << Lines(host);
+}
+
+TEST(IncludeLayers, theGameIncludesOnlyItsOwnFloorAndBelow) {
+    const Sources sources = ReadTree(PLANOR_SOURCE_DIR, {"game", "units"});
+    ASSERT_TRUE(sources.count("game/GameState.h")) << "the sources were not found under " << PLANOR_SOURCE_DIR;
+    const std::vector<std::string> breaches = FloorBreaches(sources, "game", GAME_FLOORS);
+    EXPECT_TRUE(breaches.empty()) << "the game's includes that break its floors:\n" << Lines(breaches);
 }
 
 }  // namespace

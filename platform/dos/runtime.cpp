@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos_files.h"
 #include "platform/host/audio_out.h"
+#include "platform/host/host.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -96,6 +97,8 @@ bool answer_help(int argc, char** argv, std::string_view usage) {
     if (!help_asked(argc, argv)) return false;
     std::fwrite(usage.data(), 1, usage.size(), stdout);
     if (usage.empty() || usage.back() != '\n') std::fputc('\n', stdout);
+    const std::string notes = build_notes();
+    std::fwrite(notes.data(), 1, notes.size(), stdout);
     std::fflush(stdout);
     return true;
 }

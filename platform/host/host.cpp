@@ -1,13 +1,6 @@
-// Chooses the host from PLANOR_HOST: "sdl" (the default when a display is
-// available) or "headless" (the default otherwise). When no window can be
-// made the run goes on headless and says so; asked for "sdl", it ends.
-#include <cstdlib>
-#include <string>
-
+// The current host: made on first use by make_default_host(), which the
+// build provides (host_choice.cpp natively, web/ for the browser).
 #include "platform/host/host.h"
-#include "platform/host/host_headless.h"
-#include "platform/host/host_sdl.h"
-#include "platform/host/settings.h"
 
 namespace pc {
 
@@ -17,26 +10,6 @@ std::unique_ptr<Host>& current() {
     return h;
 }
 
-bool display_named() {
-    return !text_setting("DISPLAY").empty() || !text_setting("WAYLAND_DISPLAY").empty();
-}
-
-enum HostChoice { HOST_SDL, HOST_HEADLESS, HOST_AUTO };
-
-std::unique_ptr<Host> make_default_host() {
-    const int want = choice_setting("PLANOR_HOST", {"sdl", "headless"}, HOST_AUTO);
-    if (want == HOST_HEADLESS || (want == HOST_AUTO && !display_named())) return make_headless_host();
-    std::string why;
-    if (auto h = make_sdl_host(&why, true)) return h;
-    if (want == HOST_SDL) {
-        host_say("PLANOR_HOST=sdl, but no window can be opened: " + why);
-        std::exit(EXIT_NO_DISPLAY);
-    }
-    const bool scripted = !text_setting("PLANOR_SCRIPT").empty();
-    host_say("no window can be opened (" + why + "): running headless" +
-             (scripted ? "" : "; give input with PLANOR_SCRIPT=FILE"));
-    return make_headless_host(HeadlessHint::Given);
-}
 }  // namespace
 
 Host* g_host = nullptr;

@@ -1,6 +1,6 @@
 // The host behind the emulated PC: a small interface of a handful of
-// functions, implemented once by the SDL window and once headless. The
-// machine never calls SDL directly.
+// functions, implemented by the SDL window, headless, and by the web page
+// (platform/host/web/). The machine never calls SDL directly.
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -95,6 +95,12 @@ constexpr int AUDIO_RATE_HZ = 44100;
 // every port access and clock read asks for it.
 extern Host* g_host;
 Host& make_host();
+// The host this build runs on (the window or headless natively, the page in
+// a browser); make_host() calls it once.
+std::unique_ptr<Host> make_default_host();
+// Lines on what this build of the machine lacks (empty natively), for the
+// programs' --help.
+std::string build_notes();
 inline Host& host() { return g_host ? *g_host : make_host(); }
 // Replaces the host (tests use a headless host of their own).
 void set_host(std::unique_ptr<Host> h);

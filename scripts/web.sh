@@ -8,6 +8,9 @@
 #                          than build-web/)
 #   scripts/web.sh serve   serves the site on 127.0.0.1 (PORT, default 8097)
 #                          and prints its address
+#   scripts/web.sh test    builds, then runs the pages in headless Chromium
+#                          (tests/web: puppeteer-core from npm, as pinned in
+#                          its package-lock.json, driving /usr/bin/chromium)
 # The site is static: any web server can serve the folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +19,7 @@ site=$web/site
 # emscripten's tools find Debian's node modules here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-usage() { echo "usage : scripts/web.sh build | serve" >&2; exit 2; }
+usage() { echo "usage : scripts/web.sh build | serve | test" >&2; exit 2; }
 
 # The pages: program, title, what the query means (arguments: a command
 # line; input: lines typed at the program's prompt; none), whether the page
@@ -34,7 +37,7 @@ PAGES=(
 
 install_missing() {
   local missing=()
-  for p in emscripten python3; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -75,7 +78,7 @@ HEAD
 }
 
 build() {
-  install_missing
+  install_missing emscripten python3
   local native=${PLANOR_NATIVE_BUILD:-$root/build}
   if [ -n "${PLANOR_NATIVE_BUILD:-}" ]; then
     [ -f "$native/CMakeCache.txt" ] || { echo "web.sh: PLANOR_NATIVE_BUILD=$native is not a configured build folder" >&2; exit 2; }
@@ -112,8 +115,17 @@ serve() {
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
 }
 
+browser_test() {
+  build
+  install_missing chromium npm
+  # npm brings the driver only: it never downloads a browser of its own.
+  (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  PLANOR_SITE=$site node --test "$root/tests/web/"
+}
+
 case "${1:-}" in
   build) build ;;
   serve) serve ;;
+  test) browser_test ;;
   *) usage ;;
 esac

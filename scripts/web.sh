@@ -117,7 +117,9 @@ serve() {
 
 browser_test() {
   build
-  install_missing chromium npm
+  install_missing chromium
+  # npm may come with node itself rather than as a package of its own.
+  command -v npm >/dev/null || install_missing npm
   # npm brings the driver only: it never downloads a browser of its own.
   (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   PLANOR_SITE=$site node --test "$root/tests/web/"

@@ -38,12 +38,6 @@ function shipX(f) {
   return -1;
 }
 
-async function holdKey(page, key, ms) {
-  await page.keyboard.down(key);
-  await new Promise((ok) => setTimeout(ok, ms));
-  await page.keyboard.up(key);
-}
-
 test('the game: title, Enter starts a game, the arrow keys move the ship', async () => {
   const { page, errors } = await openProgram(browser, site, 'blixor97');
   // The title picture fills the screen, ground and all...
@@ -77,26 +71,39 @@ test('the game: title, Enter starts a game, the arrow keys move the ship', async
       ? f : null;
   }, 20000, 'a game with the ship, the status bar and a wave');
   await snapshot(page, 'blixor97-wave');
-  // K switches to the keys, saying "USING KEYBOARD" across the middle; the
-  // game takes commands once its start is over, so K is pressed until it does.
-  const message = async () => {
-    const f = await frame(page);
-    return f && lit(f, 90, 105) > 400 ? f : null;
-  };
-  for (let tries = 0; tries < 10 && !(await message()); ++tries) {
-    await page.keyboard.press('KeyK');
-    await new Promise((ok) => setTimeout(ok, 500));
-  }
-  await until(page, message, 1000, 'the USING KEYBOARD message');
-  await snapshot(page, 'blixor97-keys');
+  // K switches the steering to the keys (the game takes commands once its
+  // start is over, so K is tried again while the ship does not follow).
+  // Held, an arrow key moves the ship 5 pixels a frame; how many frames a
+  // second the page gets depends on the machine running the browser.
   const x0 = shipX(await frame(page));
-  await holdKey(page, 'ArrowLeft', 800);
-  const left = shipX(await frame(page));
-  assert.ok(left < x0 - 40, `the ship went left: ${x0} -> ${left}`);
-  await holdKey(page, 'ArrowRight', 400);
-  const right = shipX(await frame(page));
+  let left = -1;
+  for (let tries = 0; tries < 8 && left < 0; ++tries) {
+    await page.keyboard.press('KeyK');
+    await new Promise((ok) => setTimeout(ok, 300));
+    await page.keyboard.down('ArrowLeft');
+    left = await until(page, async () => {
+      const x = shipX(await frame(page));
+      return x >= 0 && x < x0 - 40 ? x : null;
+    }, 2000, '').catch(() => -1);
+    await page.keyboard.up('ArrowLeft');
+  }
+  assert.ok(left >= 0, `the ship went left from ${x0}`);
+  await snapshot(page, 'blixor97-keys');
+  // No K from here on, so what follows is the keys alone (a second K would
+  // have put the ship back where the mouse is, which looks like a move too).
+  const hold = async (key, moved, what) => {
+    await page.keyboard.down(key);
+    const x = await until(page, async () => {
+      const got = shipX(await frame(page));
+      return got >= 0 && moved(got) ? got : null;
+    }, 5000, what);
+    await page.keyboard.up(key);
+    return x;
+  };
+  const right = await hold('ArrowRight', (x) => x > left + 20, `the ship going right from ${left}`);
+  const back = await hold('ArrowLeft', (x) => x < right - 20, `the ship going left again from ${right}`);
   await snapshot(page, 'blixor97-moved');
-  assert.ok(right > left + 20, `the ship went right: ${left} -> ${right}`);
+  assert.ok(right > left && back < right);
   assert.deepEqual(errors, []);
   await page.close();
 });

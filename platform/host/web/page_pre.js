@@ -18,8 +18,9 @@
   Module.planorHome = home;
   Module.print = function (line) { say(line); console.log(line); };
   Module.printErr = function (line) { say(line); console.warn(line); };
-  // No standard input on a page: line input sees its end at once.
-  Module.stdin = function () { return null; };
+  // No standard input on a page unless it gives some (the query, for a
+  // program that asks): line input sees its end at once.
+  if (!Module.stdin) Module.stdin = function () { return null; };
 
   let syncing = false, again = false;
   Module.planorSyncFiles = function () {

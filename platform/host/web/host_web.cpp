@@ -89,14 +89,26 @@ constexpr int DOM_BUTTONS = 3;
 constexpr int HOST_BUTTON_OF_DOM[DOM_BUTTONS] = {0, 2, 1};
 
 // The page's clock; every real wait is a sleep that lets the browser run.
+//
+// Reading the browser's clock (performance.now()) costs more than a port
+// poll of the machine is worth: read at every poll, it took about 70 % of
+// the game page's time in headless Chromium and kept a core busy. So
+// now_ns() reads it afresh only every READS_PER_LOOK calls (a few polls, a
+// few microseconds of machine time) and returns the last reading between;
+// waits always read it.
+constexpr int READS_PER_LOOK = 32;
+
 class PageTime : public RealTime {
 public:
-    PageTime() : start_ms_(emscripten_get_now()) { last_yield_ = now_ns(); }
-    int64_t now_ns() override { return int64_t((emscripten_get_now() - start_ms_) * NS_PER_MS); }
+    PageTime() : start_ms_(emscripten_get_now()) { last_yield_ = look(); }
+    int64_t now_ns() override {
+        if (++reads_ >= READS_PER_LOOK) look();
+        return last_;
+    }
     bool wait_until(int64_t until_ns, bool wake_on_input) override {
         for (;;) {
             if (wake_on_input && input_waiting && input_waiting()) return true;
-            const int64_t remain = until_ns - now_ns();
+            const int64_t remain = until_ns - look();
             if (remain <= 0) return false;
             const int64_t step = wake_on_input ? std::min(remain, INPUT_STEP_NS) : remain;
             yield(int(std::ceil(double(step) / NS_PER_MS)));
@@ -105,7 +117,7 @@ public:
     // Lets the browser run for about ms milliseconds (0: just its queued work).
     void yield(int ms) {
         emscripten_sleep(unsigned(ms));
-        last_yield_ = now_ns();
+        last_yield_ = look();
         if (last_yield_ - last_sync_ >= SYNC_EVERY_NS) {
             last_sync_ = last_yield_;
             web_sync_files();
@@ -119,7 +131,15 @@ public:
 
 private:
     double start_ms_;
+    int64_t last_ = 0;  // the last reading
+    int reads_ = 0;     // calls since
     int64_t last_yield_ = 0;
+    // Reads the browser's clock; it never goes back.
+    int64_t look() {
+        reads_ = 0;
+        last_ = std::max(last_, int64_t((emscripten_get_now() - start_ms_) * NS_PER_MS));
+        return last_;
+    }
     int64_t last_sync_ = 0;
 };
 

@@ -18,6 +18,10 @@ endif()
 # catches them only when asked to.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The drawing kernels' SSE2 paths, as wasm SIMD (every current browser has
+# it): without them the plane interleave goes byte by byte, which took half
+# of bmbench's time.
+add_compile_options(-msimd128 -msse2)
 
 set(WEB_DIR ${PROJECT_SOURCE_DIR}/platform/host/web)
 file(GLOB PLANOR_SOURCES CONFIGURE_DEPENDS
@@ -80,3 +84,14 @@ planor_web_program(flipshow SOURCES ${PROJECT_SOURCE_DIR}/demos/flipshow.cpp DAT
 foreach(demo fontshow hwshow modeshow tutordemo)
   planor_web_program(${demo} SOURCES ${PROJECT_SOURCE_DIR}/demos/${demo}.cpp)
 endforeach()
+
+# bmbench for node (not built by default): the same machine headless on the
+# browsers' JavaScript engine, with the files of the current folder, linked
+# as the pages are; timed against the native program it gives the machine's
+# speed there (README, "In the browser"):
+#   cd build/bin && time node --no-experimental-fetch ../../build-web/node/bmbench_node.js bird.pbm
+add_executable(bmbench_node EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/demos/bmbench.cpp)
+target_link_libraries(bmbench_node PRIVATE planor)
+target_link_options(bmbench_node PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sNODERAWFS=1)
+set_target_properties(bmbench_node PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/node)

@@ -3,8 +3,9 @@
 // 1. The game's page playing and paused: CPU time of all the browser's
 //    processes over MEASURE_S seconds, as a share of one core, beside the
 //    same browser showing an empty page.
-// 2. The machine's speed against native: bmbench's host time per draw in the
-//    page (compare with `bmbench bird.pbm` run natively on the same core set).
+// 2. bmbench's host time per draw in the page. In the browser each draw's
+//    two clock reads cost more than most draws, so the machine's speed is
+//    better timed with bmbench_node (README, "In the browser").
 import fs from 'node:fs';
 import os from 'node:os';
 import { launchBrowser, serveSite, openProgram, frame, until } from './page_driver.mjs';

@@ -29,11 +29,11 @@ file(GLOB PLANOR_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*/*.cpp
   ${PROJECT_SOURCE_DIR}/units/*.cpp
   ${WEB_DIR}/*.cpp)
-# Native only: the window host and its keys, the native host choice, the
-# disc image reader and the PNG writer (web/absent_web.cpp stands in for
-# the last two).
+# Native only: the window host, its keys and icon, the native host choice, the
+# disc image reader, the PNG writer and the GIF recorder (web/absent_web.cpp
+# stands in for the last three).
 list(FILTER PLANOR_SOURCES EXCLUDE REGEX
-  "/platform/host/(host_sdl|host_sdl_keys|host_choice|png_writer)\\.cpp$|/platform/devices/cd_image\\.cpp$")
+  "/platform/host/(host_sdl|host_sdl_keys|window_icon|host_choice|png_writer|gif_recorder)\\.cpp$|/platform/devices/cd_image\\.cpp$")
 add_library(planor STATIC ${PLANOR_SOURCES}
   ${PLANOR_WEB_GENERATED}/bios_fonts.cpp ${PLANOR_WEB_GENERATED}/tavi_fonts.cpp
   ${PLANOR_WEB_GENERATED}/caption_font.cpp)

@@ -30,10 +30,11 @@ file(GLOB PLANOR_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/units/*.cpp
   ${WEB_DIR}/*.cpp)
 # Native only: the window host, its keys and icon, the native host choice, the
-# disc image reader, the PNG writer and the GIF recorder (web/absent_web.cpp
-# stands in for the last three).
+# disc image and CUE sheet readers, the PNG writer and the GIF recorder
+# (web/absent_web.cpp stands in for the disc image, the PNG writer and the
+# GIF recorder).
 list(FILTER PLANOR_SOURCES EXCLUDE REGEX
-  "/platform/host/(host_sdl|host_sdl_keys|window_icon|host_choice|png_writer|gif_recorder)\\.cpp$|/platform/devices/cd_image\\.cpp$")
+  "/platform/host/(host_sdl|host_sdl_keys|window_icon|host_choice|png_writer|gif_recorder)\\.cpp$|/platform/devices/(cd_image|cue_sheet)\\.cpp$")
 add_library(planor STATIC ${PLANOR_SOURCES}
   ${PLANOR_WEB_GENERATED}/bios_fonts.cpp ${PLANOR_WEB_GENERATED}/tavi_fonts.cpp
   ${PLANOR_WEB_GENERATED}/caption_font.cpp)

@@ -146,3 +146,15 @@ test('the editor: main screen, a click in the palette picks the colour painted, 
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('a page says what the web build lacks, in --help too', async () => {
+  const { page, errors } = await openProgram(browser, site, 'tavi', '?--help');
+  const text = (id) => page.evaluate((id) => document.getElementById(id).textContent, id);
+  await until(page, async () => (/ended \(exit code 0\)/.test(await text('status')) ? true : null), 10000,
+    'tavi --help ending');
+  assert.match(await text('output'), /usage/i);
+  assert.match(await text('output'), /no CD drive .* no PNG screenshots/);
+  assert.match(await page.evaluate(() => document.body.textContent), /no CD drive/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -1,5 +1,6 @@
 // The programs' pages in headless Chromium: the game shows its title, starts
-// on Enter and its ship follows the keys; the editor shows its main screen,
+// on Enter, a click locks the pointer and its ship follows the mouse, then
+// the keys; the editor shows its main screen,
 // a click in its palette picks the colour it paints with, and what it saves
 // is listed for download and still there after a reload. No page may log an
 // error. PLANOR_SITE names the folder scripts/web.sh build made.
@@ -25,15 +26,19 @@ function lit(f, y0, y1) {
   return n;
 }
 
-// Left x of the ship: the first column of its rows (166..173, the lower half
-// of the 28 x 16 sprite, above the status bar) with three lit pixels (a star
-// lights one).
+// Left x of the ship: the first of 16 columns side by side in its rows
+// (166..173, the lower half of the 28 x 16 sprite, above the status bar)
+// that each hold three lit pixels or more. Its columns hold four to eight;
+// a shot, a bomb or a star lights a column or two.
 const SHIP_ROWS = [166, 174];
+const SHIP_COLUMNS = 16;
 function shipX(f) {
+  let run = 0;
   for (let x = 0; x < f.width; ++x) {
     let n = 0;
     for (let y = SHIP_ROWS[0]; y < SHIP_ROWS[1]; ++y) n += f.rgb(x, y) !== 0;
-    if (n >= 3) return x;
+    run = n >= 3 ? run + 1 : 0;
+    if (run === SHIP_COLUMNS) return x - SHIP_COLUMNS + 1;
   }
   return -1;
 }
@@ -71,39 +76,48 @@ test('the game: title, Enter starts a game, the arrow keys move the ship', async
       ? f : null;
   }, 20000, 'a game with the ship, the status bar and a wave');
   await snapshot(page, 'blixor97-wave');
+  // The mouse steers once a click on the picture has locked the pointer.
+  const hint = () => page.evaluate(() => !document.getElementById('capture').hidden);
+  assert.ok(await hint(), 'the page asks for a click');
+  await page.mouse.click(...(await framePoint(page, 160, 100)));
+  await until(page, () => page.evaluate(() => (document.pointerLockElement?.id === 'canvas' ? true : null)),
+    3000, 'the pointer locked to the picture');
+  await until(page, async () => ((await hint()) ? null : true), 3000, 'the click hint gone once locked');
+  const xm = shipX(await frame(page));
+  for (let i = 0; i < 10; ++i) await page.mouse.move(450 - 20 * i, 400);
+  await until(page, async () => {
+    const x = shipX(await frame(page));
+    return x >= 0 && x < xm - 40 ? x : null;
+  }, 5000, `the ship following the mouse left from ${xm}`);
   // K switches the steering to the keys (the game takes commands once its
   // start is over, so K is tried again while the ship does not follow).
   // Held, an arrow key moves the ship 5 pixels a frame; how many frames a
-  // second the page gets depends on the machine running the browser.
-  const x0 = shipX(await frame(page));
-  let left = -1;
-  for (let tries = 0; tries < 8 && left < 0; ++tries) {
-    await page.keyboard.press('KeyK');
-    await new Promise((ok) => setTimeout(ok, 300));
-    await page.keyboard.down('ArrowLeft');
-    left = await until(page, async () => {
-      const x = shipX(await frame(page));
-      return x >= 0 && x < x0 - 40 ? x : null;
-    }, 2000, '').catch(() => -1);
-    await page.keyboard.up('ArrowLeft');
-  }
-  assert.ok(left >= 0, `the ship went left from ${x0}`);
-  await snapshot(page, 'blixor97-keys');
-  // No K from here on, so what follows is the keys alone (a second K would
-  // have put the ship back where the mouse is, which looks like a move too).
-  const hold = async (key, moved, what) => {
+  // second the page gets depends on the machine running the browser. The
+  // mouse left the ship at least 40 pixels from the right end.
+  const hold = async (key, moved, what, ms = 5000) => {
     await page.keyboard.down(key);
     const x = await until(page, async () => {
       const got = shipX(await frame(page));
       return got >= 0 && moved(got) ? got : null;
-    }, 5000, what);
+    }, ms, what).catch((e) => (ms === 5000 ? Promise.reject(e) : -1));
     await page.keyboard.up(key);
     return x;
   };
-  const right = await hold('ArrowRight', (x) => x > left + 20, `the ship going right from ${left}`);
-  const back = await hold('ArrowLeft', (x) => x < right - 20, `the ship going left again from ${right}`);
+  const x0 = shipX(await frame(page));
+  let right = -1;
+  for (let tries = 0; tries < 8 && right < 0; ++tries) {
+    await page.keyboard.press('KeyK');
+    await new Promise((ok) => setTimeout(ok, 300));
+    right = await hold('ArrowRight', (x) => x > x0 + 30, '', 2000);
+  }
+  assert.ok(right >= 0, `the ship went right from ${x0}`);
+  await snapshot(page, 'blixor97-keys');
+  // No K from here on, so what follows is the keys alone (a second K would
+  // have put the ship back where the mouse is, which looks like a move too).
+  const left = await hold('ArrowLeft', (x) => x < right - 20, `the ship going left from ${right}`);
+  const back = await hold('ArrowRight', (x) => x > left + 20, `the ship going right again from ${left}`);
   await snapshot(page, 'blixor97-moved');
-  assert.ok(right > left && back < right);
+  assert.ok(left < right && back > left);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -249,13 +249,11 @@ bool WebHost::next_event(HostEvent& ev) {
     return true;
 }
 
-// The pointer can be locked only from the person's own click: the lock is
-// asked for now (the browser grants it at the next click on the canvas, as
-// the page says) and again at every click while it is wanted.
+// The pointer is locked only from the person's own click on the canvas
+// (the page says so while it is wanted), never from a key.
 bool WebHost::set_mouse_captured(bool on) {
     capture_wanted_ = on;
-    if (on) emscripten_request_pointerlock(CANVAS, true);
-    else if (locked_) emscripten_exit_pointerlock();
+    if (!on && locked_) emscripten_exit_pointerlock();
     web_tell_capture(capture_wanted_, locked_);
     return true;
 }
@@ -272,7 +270,8 @@ EM_BOOL WebHost::on_key(int type, const EmscriptenKeyboardEvent* e, void* self) 
         return true;
     }
     WebKey k;
-    if (!dom_code_to_pc(e->code, k)) return false;  // the browser's own keys stay the browser's
+    // The browser's own keys (and the system key's chords) stay the browser's.
+    if (e->metaKey || !dom_code_to_pc(e->code, k)) return false;
     HostEvent ev;
     ev.type = HostEvent::Type::Key;
     ev.scancode = k.scancode;

@@ -121,7 +121,7 @@ constexpr float CONE_AT_REST = 1e-6f;
 // Takes the wave's edges up to t_ns as steps.
 void take_edges(Speaker& s, int64_t t_ns) {
     for (int64_t e; edges_sound(s) && (e = edge_ns(s, s.edge)) <= t_ns; ++s.edge)
-        s.pending.emplace_back(e, s.edge % 2 == 1 ? -1.0f : 1.0f);
+        s.pending.push_back(Step{e, s.edge % 2 == 1 ? -1.0f : 1.0f});
 }
 
 // Renders the output samples up to (not including) sample `end` from the
@@ -183,7 +183,7 @@ int64_t stamp(int64_t t_ns) {
 void drive_changed(Speaker& s, int64_t t_ns, float before) {
     if (edges_sound(s) && s.wave_origin_ns != t_ns) next_edge_after(s, t_ns);
     const float after = drive(s);
-    if (after != before) s.pending.emplace_back(t_ns, after - before);
+    if (after != before) s.pending.push_back(Step{t_ns, after - before});
 }
 }  // namespace
 
@@ -206,7 +206,7 @@ void speaker_port_b(int64_t t_ns, uint8_t value) {
         t_ns = std::max(t_ns, s.cursor_ns);
         s.cursor_ns = t_ns;
         s.data = data;
-        s.pending.emplace_back(t_ns, data ? 1.0f : -1.0f);
+        s.pending.push_back(Step{t_ns, data ? 1.0f : -1.0f});
         audio_wake();
         return;
     }

@@ -62,8 +62,20 @@ console.log(`game title: ${(await coreShare(browser)).toFixed(3)} of a core`);
 await page.keyboard.press('Enter');
 await sleep(8000);
 console.log(`game playing: ${(await coreShare(browser)).toFixed(3)} of a core`);
-await page.keyboard.press('KeyP');
-await sleep(1000);
+// Paused, the picture stands still; P is pressed again until it does (the
+// game takes commands once its start is over).
+const still = async () => {
+  const a = await frame(page);
+  await sleep(300);
+  const b = await frame(page);
+  for (let y = 0; y < a.height; ++y) for (let x = 0; x < a.width; ++x) if (a.rgb(x, y) !== b.rgb(x, y)) return false;
+  return true;
+};
+for (let tries = 0; tries < 10 && !(await still()); ++tries) {
+  await page.keyboard.press('KeyP');
+  await sleep(700);
+}
+if (!(await still())) throw new Error('the game did not pause');
 console.log(`game paused: ${(await coreShare(browser)).toFixed(3)} of a core`);
 await page.close();
 

@@ -25,7 +25,6 @@ namespace pc {
 constexpr int CD_FRAMES_PER_SECTOR = 588;
 constexpr int CD_RATE_HZ = 44100;
 constexpr int32_t CD_LEAD_IN_SECTORS = 150;  // Red Book 00:02:00 is LBA 0
-constexpr int CD_MAX_TRACKS = 99;
 
 struct CdTrack {
     int number = 0;

@@ -15,8 +15,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/devices/cd_image.h"
-
 namespace pc {
 
 namespace {

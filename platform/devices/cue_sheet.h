@@ -17,6 +17,9 @@
 
 namespace pc {
 
+// A disc holds at most this many tracks.
+constexpr int CD_MAX_TRACKS = 99;
+
 // One track as the sheet gives it.
 struct CueTrack {
     std::string file;  // the FILE name, as written in the sheet

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/devices/band_limited_steps.h"
+#include "platform/devices/pit.h"
 #include "platform/host/audio_out.h"
 #include "platform/host/host.h"
-#include "platform/devices/timer.h"
 
 namespace pc {
 

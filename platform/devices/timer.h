@@ -17,12 +17,9 @@
 #pragma once
 #include <cstdint>
 
-namespace pc {
+#include "platform/devices/pit.h"
 
-// Input clock of the timer chip.
-constexpr int64_t PIT_CLOCK_HZ = 1193182;
-// A reload value of 0 counts 65536 clocks.
-constexpr uint32_t PIT_FULL_COUNT = 65536;
+namespace pc {
 
 // Ports.
 constexpr uint16_t PIT_CHANNEL0 = 0x40;
@@ -30,27 +27,6 @@ constexpr uint16_t PIT_CHANNEL1 = 0x41;
 constexpr uint16_t PIT_CHANNEL2 = 0x42;
 constexpr uint16_t PIT_CONTROL = 0x43;
 constexpr uint16_t SYSTEM_PORT_B = 0x61;
-
-// Control word fields (port 43h).
-constexpr uint8_t PIT_CTRL_CHANNEL_SHIFT = 6;  // bits 6-7: channel, 3 = read-back
-constexpr uint8_t PIT_CTRL_ACCESS_SHIFT = 4;   // bits 4-5: access mode
-constexpr uint8_t PIT_CTRL_MODE_SHIFT = 1;     // bits 1-3: counting mode
-constexpr uint8_t PIT_CTRL_BCD = 0x01;
-constexpr uint8_t PIT_ACCESS_LATCH = 0;
-constexpr uint8_t PIT_ACCESS_LOBYTE = 1;
-constexpr uint8_t PIT_ACCESS_HIBYTE = 2;
-constexpr uint8_t PIT_ACCESS_LOHI = 3;
-constexpr uint8_t PIT_MODE_RATE = 2;
-constexpr uint8_t PIT_MODE_SQUARE = 3;
-// The usual speaker set-up: channel 2, low then high byte, mode 3.
-constexpr uint8_t PIT_CTRL_CH2_SQUARE_LOHI = 0xB6;
-
-// Port 61h bits.
-constexpr uint8_t PORT_B_TIMER2_GATE = 0x01;
-constexpr uint8_t PORT_B_SPEAKER_DATA = 0x02;
-constexpr uint8_t PORT_B_WRITABLE = 0x0F;         // bits 2-3: parity checks, kept as written
-constexpr uint8_t PORT_B_REFRESH_TOGGLE = 0x10;   // read only: flips every refresh cycle
-constexpr uint8_t PORT_B_TIMER2_OUTPUT = 0x20;    // read only: channel 2 output
 
 // Interrupts of the tick.
 constexpr uint8_t INT_TIMER_IRQ = 0x08;

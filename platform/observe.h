@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/host/host.h"
+// The port-write log: log_ports(), port_log(), clear_port_log().
+#include "platform/ports_log.h"
 
 namespace pc::inspect {
 
@@ -21,15 +23,6 @@ std::array<uint8_t, 3> dac(uint8_t entry);
 // The frame the monitor shows now (scan-out of the retrace-latched state).
 Frame frame();
 double refresh_hz();
-
-// Port-write log: every outb (an outw logs two writes), in order.
-struct PortWrite {
-    uint16_t port;
-    uint8_t value;
-};
-void log_ports(bool on);
-const std::vector<PortWrite>& port_log();
-void clear_port_log();
 
 // Real-mode memory, read-only view.
 const uint8_t* real_memory();

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/observe.h"
 #include "platform/machine.h"
+#include "platform/ports_log.h"
 
 namespace pc {
 

@@ -11,7 +11,6 @@
 
 #include "platform/devices.h"
 #include "platform/host/host.h"
-#include "platform/vga/vga.h"
 
 namespace pc {
 

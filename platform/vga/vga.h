@@ -238,6 +238,4 @@ inline void vga_write_run(uint16_t offset, const uint8_t* src, uint32_t count) {
 namespace pc {
 // Recomputes the derived fields after a register change.
 void vga_update_derived();
-// Resets the card to its power-on state (all registers 0, memory cleared).
-void vga_reset();
 }  // namespace pc

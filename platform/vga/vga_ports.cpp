@@ -3,6 +3,7 @@
 // DAC's auto-incrementing indexes and the CRTC write protect.
 #include <algorithm>
 
+#include "platform/devices.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/vga/vga.h"

@@ -28,7 +28,7 @@
 #include "platform/cpu.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
-#include "platform/dos/runtime.h"
+#include "platform/program.h"
 #include "platform/vga/vga.h"
 #include "platform/vga/vga_timing.h"
 

@@ -15,8 +15,8 @@
 #include "platform/host/host.h"
 #include "platform/observe.h"
 #include "platform/machine.h"
-#include "platform/dos/runtime.h"
 #include "platform/memory.h"
+#include "platform/program.h"
 #include "platform/ports.h"
 
 namespace pc {

@@ -35,11 +35,11 @@
 #include <vector>
 
 #include "platform/dos/dos_names.h"
-#include "platform/dos/runtime.h"
+#include "platform/dos/run_error.h"
 
 namespace pc {
 
-// Fatal input/output errors are thrown as IoError (platform/runtime.h).
+// Fatal input/output errors are thrown as IoError (run_error.h).
 
 using DosHandle = uint16_t;
 

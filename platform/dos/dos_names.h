@@ -41,6 +41,9 @@
 #include <string>
 #include <vector>
 
+// dos_name_to_host(), host_name_to_dos()
+#include "platform/dos/name_encoding.h"
+
 namespace pc {
 
 // Results of the handle-level services, numbered as DOS numbers them.
@@ -79,11 +82,6 @@ DosError dos_host_path(const std::string& name, bool must_exist, std::string& ho
 // folder. dos_open (for reading) and dos_find_first look there after the
 // current folder.
 bool dos_data_name(const std::string& name, std::string& in_data);
-
-// CP437 bytes to UTF-8, and back (false when a character has no CP437 form
-// or the text is not valid UTF-8).
-std::string dos_name_to_host(const std::string& cp437);
-bool host_name_to_dos(const std::string& utf8, std::string& cp437);
 
 // Whether a bare name matches a DOS wildcard mask (rules above); a name that
 // is not a valid 8.3 name never matches.

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/dos/dos_names.h"
-#include "platform/dos/runtime.h"
+#include "platform/dos/name_encoding.h"
+#include "platform/dos/run_error.h"
 #include "platform/host/settings.h"
 
 namespace pc {

@@ -28,13 +28,7 @@ constexpr uint8_t INT_VIDEO = 0x10;
 constexpr uint16_t VIDEO_SET_TEXT_MODE = 0x0003;  // AH=00h set mode, AL=03h
 constexpr uint8_t MONO_TEXT_MODE = 0x07;
 constexpr uint8_t LAST_COLOUR_TEXT_MODE = 0x03;
-constexpr const char* DEFAULT_NAME = "planor";
 
-std::vector<std::string>& params() {
-    static std::vector<std::string> p;
-    return p;
-}
-bool g_window_open = false;
 bool g_in_program = false;
 int32_t g_heap_free = HEAP_BUDGET_BYTES;
 uint32_t g_random_state = 1;
@@ -112,46 +106,10 @@ std::string with_window_keys(std::string_view usage) {
            "Ctrl+Pause is Ctrl+Break.\n";
 }
 
-// --- parameters ---
-void set_params(int argc, char** argv) {
-    params().assign(argv, argv + argc);
-}
-
-int param_count() { return params().empty() ? 0 : int(params().size()) - 1; }
-
-std::string param_str(int i) {
-    if (i < 0 || size_t(i) >= params().size()) return {};
-    return params()[size_t(i)];
-}
-
-std::string program_name() {
-    if (params().empty() || params()[0].empty()) return DEFAULT_NAME;
-    const std::string& path = params()[0];
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// --- window ---
-void ensure_window() {
-    if (g_window_open) return;
-    g_window_open = true;
-    host().open(program_name());
-}
-
-bool window_open() { return g_window_open; }
-
-void forget_window() { g_window_open = false; }
-
+// --- mouse ---
 void capture_mouse(bool on) { host().set_mouse_captured(on); }
 
 // --- errors ---
-RunError::RunError(const std::string& message, int code) : std::runtime_error(message), exit_code(code) {}
-
-IoError::IoError(const std::string& f, const std::string& r, int code)
-    : RunError("I/O error on \"" + f + "\": " + r, code), file(f), reason(r) {}
-
-RangeError::RangeError(const std::string& value) : RunError("range check error: " + value, EXIT_RANGE_ERROR) {}
-
 std::string run_error_line(const RunError& e) { return program_name() + ": " + e.what(); }
 
 // --- ending ---

@@ -24,6 +24,10 @@
 
 // Where the program's data and the user's files are: data_folder(), user_file().
 #include "platform/dos/install_tree.h"
+// The run-time errors: RunError, IoError, RangeError.
+#include "platform/dos/run_error.h"
+// The parameters and the window: param_str(), program_name(), ensure_window().
+#include "platform/program.h"
 
 namespace pc {
 
@@ -38,26 +42,7 @@ bool answer_help(int argc, char** argv, std::string_view usage);
 // own keys (one text, so that every such program lists the same keys).
 std::string with_window_keys(std::string_view usage);
 
-// --- parameters ---
-// Kept by run_program(); tests may set them directly.
-void set_params(int argc, char** argv);
-// Number of parameters after the program name.
-int param_count();
-// Parameter i (0 = the program's path); empty beyond param_count().
-std::string param_str(int i);
-// The executable's name without folder (the window title).
-std::string program_name();
-
-// --- window ---
-// Makes the machine's picture visible: opens the host window titled with the
-// program's name the first time (int 10h set mode and the keyboard waits
-// call it). Cheap after the first call.
-void ensure_window();
-// Whether the picture has been made visible (console line input reads the
-// machine's keyboard from then on instead of standard input).
-bool window_open();
-// Tests: forgets that the window was opened.
-void forget_window();
+// --- mouse ---
 // For a program steered by the mouse while it is played: on keeps the
 // pointer in the window and moves the machine's mouse by relative motion,
 // off lets it go again (Ctrl+F10 switches it by hand). Nothing without a
@@ -65,28 +50,6 @@ void forget_window();
 void capture_mouse(bool on);
 
 // --- run-time errors ---
-// A fatal error of the run-time layer: the program stops with one line on
-// standard error and a non-zero exit code.
-struct RunError : std::runtime_error {
-    // message: what went wrong, worded for the user, e.g. "range check error: 300"
-    RunError(const std::string& message, int exit_code);
-    int exit_code;
-};
-// A fatal input/output error on a file, e.g. IoError{"PALETTE.SCR", "read past end of file"}.
-struct IoError : RunError {
-    static constexpr int EXIT_IO_ERROR = 2;
-    IoError(const std::string& file, const std::string& reason, int exit_code = EXIT_IO_ERROR);
-    std::string file;
-    std::string reason;
-};
-// A value outside its range (a number typed at a prompt that does not fit).
-struct RangeError : RunError {
-    static constexpr int EXIT_RANGE_ERROR = 3;
-    explicit RangeError(const std::string& value);
-};
-// Any other exception that reaches run_program().
-constexpr int EXIT_INTERNAL_ERROR = 4;
-
 // The line the report writes for an error (without the line end), e.g.
 //     tavi: I/O error on "PALETTE.SCR": read past end of file
 //     pageconv: range check error: 300

@@ -18,6 +18,7 @@
 #include "file_size_limit.h"
 #include "platform/dos/break_signal.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/runtime.h"
 #include "platform/observe.h"
 
 using namespace pc;

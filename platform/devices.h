@@ -5,6 +5,7 @@
 
 namespace pc {
 void vga_reset();             // the card at power-on: all registers 0, memory cleared
+void vga_scanout_install();   // the scan-out's picture to the retrace task
 void dos_install();           // int 21h vector services (cpu.cpp)
 void bios_video_install();    // int 10h, int 11h, video BIOS data, font ROM
 void keyboard_install();      // port 60h, int 09h, int 16h, Ctrl-Break to int 1Bh

@@ -206,6 +206,7 @@ void reset_machine() {
     cpu_reset();
     ports_reset();
     vga_reset();
+    vga_scanout_install();
     tasks().clear();
     g_first_due = INT64_MIN;
     sinks().clear();

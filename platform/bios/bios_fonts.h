@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/memory.h"
+
 namespace pc {
 
 constexpr int FONT_8X8_CHARS = 128;
@@ -16,5 +18,14 @@ constexpr int FONT_8X14_ROWS = 14;
 
 const uint8_t* bios_font_8x8();
 const uint8_t* bios_font_8x14();
+
+// Where the font ROM (at FONT_ROM_SEG) keeps each table.
+constexpr uint16_t FONT_8X14_OFF = 0x1000;
+constexpr uint16_t FONT_8X8_OFF = 0x2000;
+
+// Linear address in real memory of the ROM font with 8 or 14 rows per glyph.
+inline uint32_t bios_font_linear(int rows) {
+    return linear(FONT_ROM_SEG, rows == FONT_8X8_ROWS ? FONT_8X8_OFF : FONT_8X14_OFF);
+}
 
 }  // namespace pc

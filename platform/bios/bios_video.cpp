@@ -72,10 +72,6 @@ constexpr uint16_t BDA_CURSOR_PAGES = 8;
 constexpr uint16_t BDA_CURSOR_TYPE = 0x0060;
 constexpr uint16_t BDA_ACTIVE_PAGE = 0x0062;
 
-// Where the ROM keeps its font tables.
-constexpr uint16_t FONT_8X14_OFF = 0x1000;
-constexpr uint16_t FONT_8X8_OFF = 0x2000;
-
 constexpr uint16_t GRAPHICS_WINDOW_BYTES_13H = 64000;
 constexpr int MODE_13H_WIDTH = 320;
 constexpr int MODE_13H_HEIGHT = 200;
@@ -366,10 +362,6 @@ void copy_font(uint16_t off, const uint8_t* glyphs, size_t bytes) {
 }
 
 }  // namespace
-
-uint32_t bios_font_linear(int rows) {
-    return linear(FONT_ROM_SEG, rows == FONT_8X8_ROWS ? FONT_8X8_OFF : FONT_8X14_OFF);
-}
 
 void bios_video_install() {
     copy_font(FONT_8X8_OFF, bios_font_8x8(), size_t(FONT_8X8_CHARS) * FONT_8X8_ROWS);

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+// The font tables and where the ROM keeps them: bios_font_linear().
+#include "platform/bios/bios_fonts.h"
+
 namespace pc {
 
 constexpr uint8_t BIOS_MODE_03H = 0x03;  // 80x25 colour text
@@ -15,8 +18,5 @@ struct Regs;
 // Text services of int 10h (cursor, scroll, write character, teletype);
 // false if AH names none of them.
 bool bios_text_service(Regs& r);
-
-// Linear address in real memory of the ROM font with 8 or 14 rows per glyph.
-uint32_t bios_font_linear(int rows);
 
 }  // namespace pc

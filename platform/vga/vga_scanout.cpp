@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/bios/bios_fonts.h"
-#include "platform/bios/bios_video.h"
+#include "platform/devices.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 #include "platform/vga/vga_timing.h"
@@ -423,6 +423,10 @@ void vga_picture_presented() {
     if (!text_mode(v)) return;
     std::memcpy(g_text_seen.buffer.data(), text_buffer(), TEXT_BUFFER_BYTES);
     g_text_seen.phases = blink_phases(v);
+}
+
+void vga_scanout_install() {
+    vga_set_retrace_picture({vga_picture_changed, vga_picture_turns_ns, vga_scanout_again, vga_picture_presented});
 }
 
 }  // namespace pc

@@ -22,7 +22,6 @@
 #include "platform/host/host.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
-#include "platform/vga/vga_scanout.h"
 
 namespace pc {
 
@@ -153,6 +152,8 @@ void sync_to(Beam& b, int64_t now) {
 int64_t retrace_task(int64_t now);
 int64_t retrace_task_work(int64_t due);
 
+RetracePicture g_picture;
+
 // Where the display begins after the retrace that starts at retrace_ns.
 int64_t display_after_retrace_ns(int64_t retrace_ns) {
     if (retrace_ns == INT64_MAX || !has_retrace(g_beam.t)) return retrace_ns;
@@ -181,11 +182,11 @@ void start_epoch(Beam& b, int64_t now, const VgaTiming& t) {
 // frame and the picture changed; an unchanged picture changes by itself
 // only at the retrace that turns a text blink phase.
 int64_t retrace_task_work(int64_t due) {
-    if (!host().wants_frame()) return INT64_MAX;
-    if (!has_retrace(g_beam.t)) return vga_picture_changed() ? due : vga_picture_turns_ns();
+    if (!host().wants_frame() || !g_picture.changed) return INT64_MAX;
+    if (!has_retrace(g_beam.t)) return g_picture.changed() ? due : g_picture.turns_ns();
     // A frame goes out where the display begins, not at the retrace start.
-    return vga_picture_changed() ? std::max(due, g_beam.next_display_ns)
-                                 : display_after_retrace_ns(vga_picture_turns_ns());
+    return g_picture.changed() ? std::max(due, g_beam.next_display_ns)
+                               : display_after_retrace_ns(g_picture.turns_ns());
 }
 
 // The retrace task: hands the frame of each new retrace to the host.
@@ -195,11 +196,11 @@ int64_t retrace_task(int64_t now) {
     if (!has_retrace(b.t) || (b.displaying && b.retraces != b.presented_retraces)) {
         b.presented_retraces = b.retraces;
         // An unchanged picture is not scanned out again: the host still shows it.
-        if (host().wants_frame() && vga_picture_changed()) {
+        if (g_picture.changed && host().wants_frame() && g_picture.changed()) {
             static Frame frame;  // reused: its buffers keep their capacity
-            vga_scanout_again(frame);
+            g_picture.scan(frame);
             host().present(frame);
-            vga_picture_presented();
+            g_picture.presented();
         }
     }
     return first_task_due(b, now);
@@ -320,6 +321,8 @@ void vga_timing_changed() {
     const VgaTiming t = vga_timing();
     if (!(t == b.t)) start_epoch(b, std::max(now, b.last_sync_ns), t);
 }
+
+void vga_set_retrace_picture(const RetracePicture& picture) { g_picture = picture; }
 
 void vga_timing_install() {
     Beam& b = g_beam;

@@ -16,6 +16,8 @@
 
 namespace pc {
 
+struct Frame;
+
 // The two crystals selected by misc output bits 2-3.
 constexpr int64_t DOT_CLOCK_25_HZ = 25175000;
 constexpr int64_t DOT_CLOCK_28_HZ = 28322000;
@@ -92,5 +94,16 @@ void vga_timing_changed();
 // Fresh timing state and the retrace task that hands frames to the host.
 // Run at machine reset, after the VGA registers were reset.
 void vga_timing_install();
+
+// The picture the retrace task hands to the host: the scan-out's
+// (vga_scanout.h), which reads the timing and so gives its functions here
+// at machine reset. Until then the task hands out no frame.
+struct RetracePicture {
+    bool (*changed)() = nullptr;      // may differ from the one last presented
+    int64_t (*turns_ns)() = nullptr;  // when it next changes with nothing written
+    void (*scan)(Frame& out) = nullptr;
+    void (*presented)() = nullptr;    // the frame handed out shows the current state
+};
+void vga_set_retrace_picture(const RetracePicture& picture);
 
 }  // namespace pc

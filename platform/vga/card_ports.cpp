@@ -1,6 +1,8 @@
 // Port interface of the emulated VGA (3C0h-3DFh, and 3B4h/3BAh for a
 // monochrome CRTC address): index/data pairs, the attribute flip-flop, the
 // DAC's auto-incrementing indexes and the CRTC write protect.
+// It stands above the card's state (vga.h) and its timing (vga_timing.h):
+// every register access first brings the beam up to date.
 #include <algorithm>
 
 #include "platform/devices.h"

@@ -34,7 +34,7 @@ file(GLOB PLANOR_SOURCES CONFIGURE_DEPENDS
 # (web/absent_web.cpp stands in for the disc image, the PNG writer and the
 # GIF recorder).
 list(FILTER PLANOR_SOURCES EXCLUDE REGEX
-  "/platform/host/(host_sdl|host_sdl_keys|window_icon|host_choice|png_writer|gif_recorder)\\.cpp$|/platform/devices/(cd_image|cue_sheet)\\.cpp$")
+  "/platform/host/(host_sdl|host_sdl_keys|window_icon|native_host_choice|png_writer|gif_recorder)\\.cpp$|/platform/devices/(cd_image|cue_sheet)\\.cpp$")
 add_library(planor STATIC ${PLANOR_SOURCES}
   ${PLANOR_WEB_GENERATED}/bios_fonts.cpp ${PLANOR_WEB_GENERATED}/tavi_fonts.cpp
   ${PLANOR_WEB_GENERATED}/caption_font.cpp)

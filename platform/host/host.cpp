@@ -1,5 +1,5 @@
 // The current host: made on first use by make_default_host(), which the
-// build provides (host_choice.cpp natively, web/ for the browser).
+// build provides (native_host_choice.cpp natively, web/ for the browser).
 #include "platform/host/host.h"
 
 namespace pc {

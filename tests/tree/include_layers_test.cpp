@@ -24,7 +24,7 @@ namespace {
 // The folders whose modules must not include one another in a circle, and
 // whose programs must not include the host.
 const std::vector<std::string> CHECKED_FOLDERS = {
-    "units", "editor", "game", "tools", "demos",
+    "units", "editor", "game", "tools", "demos", "platform",
 };
 const std::set<std::string> PROGRAM_FOLDERS = {"editor", "game", "tools", "demos"};
 const std::string HOST_FOLDER = "platform/host/";

@@ -2,6 +2,8 @@
 // when a display is available) or "headless" (the default otherwise). When
 // no window can be made the run goes on headless and says so; asked for
 // "sdl", it ends.
+// It stands above the back-ends it chooses between; host.cpp, which the
+// whole machine includes, only calls it.
 #include <cstdlib>
 #include <string>
 

@@ -2,8 +2,8 @@
 // with about half its pixels transparent drawn as PBM, masked PBM, CBM, IBM
 // (the same block again and again, and two blocks in turn) and masked IBM -
 // each beside a plain linear-buffer blit of the same sprite
-// (row copies for the opaque forms, a per-pixel test for the transparent
-// ones). And the GIF decoder against the reference decoder on the same
+// (row copies for the opaque forms, a branch-free per-pixel select for the
+// transparent ones). And the GIF decoder against the reference decoder on the same
 // large picture, both into memory. Every benchmark times its baseline in the
 // same process and reports the ratio as the counter "x_baseline".
 #include <benchmark/benchmark.h>
@@ -86,12 +86,24 @@ void linear_blit() {
     benchmark::ClobberMemory();
 }
 
+// A branch-free select in 16-byte vectors, d := s where s is not 0: what
+// a transparent blit costs when it is written for speed.
+using Pixels16 = uint8_t __attribute__((vector_size(16)));
+constexpr int VECTOR_BYTES = int(sizeof(Pixels16));
+static_assert(SPRITE % VECTOR_BYTES == 0);
+
 void linear_blit_masked() {
     uint8_t* dst = linear_screen().data() + AT_Y * SCREEN_W + AT_X;
     const uint8_t* src = sprite_pixels().data();
-    for (int r = 0; r < SPRITE; ++r)
-        for (int c = 0; c < SPRITE; ++c)
-            if (uint8_t v = src[r * SPRITE + c]) dst[r * SCREEN_W + c] = v;
+    for (int r = 0; r < SPRITE; ++r) {
+        for (int c = 0; c < SPRITE; c += VECTOR_BYTES) {
+            Pixels16 s, d;
+            std::memcpy(&s, src + r * SPRITE + c, sizeof s);
+            std::memcpy(&d, dst + r * SCREEN_W + c, sizeof d);
+            d = s | (d & Pixels16(s == 0));
+            std::memcpy(dst + r * SCREEN_W + c, &d, sizeof d);
+        }
+    }
     benchmark::DoNotOptimize(linear_screen().data());
     benchmark::ClobberMemory();
 }
@@ -141,6 +153,17 @@ void BM_PutCBM(benchmark::State& state) {
     state.counters["code_bytes"] = double(code.size());
 }
 BENCHMARK(BM_PutCBM);
+
+// The compiled sprite against the masked planar draw of the same sprite,
+// both on the card: x_baseline is PutCBM's time over PutPBMMasked's.
+void BM_PutCBMAgainstPutPBMMasked(benchmark::State& state) {
+    fresh_mode();
+    Bytes code(CBMSize(BytesPerLine, sprite_pbm()));
+    PBMtoCBM(BytesPerLine, sprite_pbm(), code);
+    run_against(
+        state, [&] { PutCBM(AT_X, AT_Y, code); }, [] { PutPBMMasked(AT_X, AT_Y, sprite_pbm()); }, SPRITE_PIXELS);
+}
+BENCHMARK(BM_PutCBMAgainstPutPBMMasked);
 
 Bytes sprite_ibm() {
     Bytes ibm(IBMSize(sprite_pbm()));

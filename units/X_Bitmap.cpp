@@ -8,11 +8,17 @@
 #include "X_Bitmap.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "X_Bitmap_Internal.h"
 #include "X_Const.h"
 #include "platform/ports.h"
 #include "platform/vga/vga.h"
+#include "platform/vga/plane_interleave.h"
 #include "platform/vga/vga_bulk.h"
 
 namespace xbm {
@@ -28,6 +34,51 @@ bool pbm_complete(BitmapBlock b) {
 }
 
 void select_map_mask() { pc::outb(pc::SC_INDEX, pc::SC_MAP_MASK); }
+
+namespace {
+#if defined(__x86_64__) && defined(__GNUC__)
+constexpr size_t LINE = 64;
+constexpr size_t LINES_A_STEP = 4;
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i line_diff(const uint8_t* a, const uint8_t* b) {
+    return _mm512_xor_si512(_mm512_loadu_si512(a), _mm512_loadu_si512(b));
+}
+
+// The bytes of a and b under mask that differ (masked loads read nothing else).
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i part_diff(const uint8_t* a, const uint8_t* b,
+                                                                                  __mmask64 mask) {
+    return _mm512_xor_si512(_mm512_maskz_loadu_epi8(mask, a), _mm512_maskz_loadu_epi8(mask, b));
+}
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __mmask64 first_bytes(size_t n) {
+    return n >= LINE ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
+}
+
+// Comparing a cached block is bound by loads: the widest ones, aligned,
+// take the least time.
+__attribute__((target("avx512f,avx512bw"))) bool same_bytes_wide(const uint8_t* a, const uint8_t* b, size_t n) {
+    // Up to a's next line first: then a's loads (and b's, at the same offset in its line) are aligned.
+    size_t i = std::min(n, (LINE - uintptr_t(a) % LINE) % LINE);
+    __m512i diff = part_diff(a, b, first_bytes(i));
+    for (; i + LINES_A_STEP * LINE <= n; i += LINES_A_STEP * LINE)
+        diff = _mm512_or_si512(
+            diff, _mm512_or_si512(_mm512_or_si512(line_diff(a + i, b + i), line_diff(a + i + LINE, b + i + LINE)),
+                                  _mm512_or_si512(line_diff(a + i + 2 * LINE, b + i + 2 * LINE),
+                                                  line_diff(a + i + 3 * LINE, b + i + 3 * LINE))));
+    for (; i + LINE <= n; i += LINE) diff = _mm512_or_si512(diff, line_diff(a + i, b + i));
+    diff = _mm512_or_si512(diff, part_diff(a + i, b + i, first_bytes(n - i)));
+    return _mm512_test_epi64_mask(diff, diff) == 0;
+}
+#endif
+}  // namespace
+
+bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n == 0) return true;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (pc::kernel_width() == pc::KernelWidth::avx512) return same_bytes_wide(a, b, n);
+#endif
+    return std::memcmp(a, b, n) == 0;
+}
 
 }  // namespace xbm
 

@@ -3,13 +3,16 @@
 // A CBM is 16-bit real-mode code: SI points 128 bytes past the bitmap's
 // top-left byte column, DX is the sequencer data port with the map mask
 // selected, AL the plane mask. It uses only seven instruction forms (next
-// plane, out dx,al, byte/word stores with 8/16-bit displacement, retf);
-// PutCBM runs them with an interpreter over the emulated video memory.
+// plane, out dx,al, byte/word stores with 8/16-bit displacement, retf).
+// PutCBM translates a block once into the plane bytes it stores and draws
+// those in one pass; under register settings the card's fast paths do not
+// cover, it runs the code with an interpreter, store by store.
 //
 // Invariants: the compiler and its size walk share one routine, so CBMSize
 // always equals what PBMtoCBM writes (likewise IBMSize and PBMtoIBM); no
 // routine reads or writes outside the blocks it is given.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -110,55 +113,171 @@ uint16_t PBMtoCBM(uint16_t step, BitmapBlock pbm, BitmapDest code) {
 
 namespace {
 
-// Runs CBM code. Stops at retf, at the end of the block or at a byte that
-// is not one of the seven forms (the block is then not a CBM).
-void run_cbm(BitmapBlock code, uint16_t si, uint8_t al) {
+// One instruction of a CBM: a store of `count` immediate bytes at SI + disp.
+enum class CbmOp { end, next_plane, out, store };
+struct CbmInstr {
+    CbmOp op = CbmOp::end;
+    uint16_t disp = 0;
+    uint8_t count = 0;
+    const uint8_t* imm = nullptr;
+};
+
+// The instruction at pc, which moves past it; end at retf, at the end of
+// the block or at a byte that is not one of the seven forms (the block is
+// then not a CBM).
+CbmInstr next_instr(BitmapBlock code, size_t& pc) {
     const size_t n = code.size();
-    size_t pc = 0;
     auto has = [&](size_t len) { return pc + len <= n; };
-    // The stores are plain CPU writes; only an out changes how they land.
-    auto store = [](uint16_t at, uint8_t v) { pc::vga_write(at, v); };
-    while (pc < n) {
-        const uint8_t op = code[pc];
-        if (op == OP_RETF) return;
-        if (op == OP_OUT_DX_AL) {
-            pc::outb(pc::SC_DATA, al);
-            ++pc;
-            continue;
+    if (pc >= n) return {};
+    const uint8_t op = code[pc];
+    if (op == OP_OUT_DX_AL) {
+        ++pc;
+        return {CbmOp::out};
+    }
+    if (op == OP_NEXT_PLANE[0]) {
+        if (!has(OP_NEXT_PLANE_LEN) ||
+            !std::equal(OP_NEXT_PLANE, OP_NEXT_PLANE + OP_NEXT_PLANE_LEN, code.begin() + std::ptrdiff_t(pc)))
+            return {};
+        pc += OP_NEXT_PLANE_LEN;
+        return {CbmOp::next_plane};
+    }
+    if ((op != OP_MOV_BYTE && op != OP_MOV_WORD) || !has(2)) return {};
+    const uint8_t modrm = code[pc + 1];
+    if (modrm != MODRM_SI_DISP8 && modrm != MODRM_SI_DISP16) return {};
+    const size_t disp_len = modrm == MODRM_SI_DISP8 ? 1 : 2;
+    const size_t imm_len = op == OP_MOV_WORD ? 2 : 1;
+    if (!has(2 + disp_len + imm_len)) return {};
+    const uint8_t* p = code.data() + pc + 2;
+    const uint16_t d = disp_len == 1 ? uint16_t(int8_t(p[0])) : uint16_t(p[0] | (p[1] << 8));
+    pc += 2 + disp_len + imm_len;
+    return {CbmOp::store, d, uint8_t(imm_len), p + disp_len};
+}
+
+// Runs CBM code on the card, instruction by instruction.
+void run_cbm(BitmapBlock code, uint16_t si, uint8_t al) {
+    for (size_t pc = 0;;) {
+        const CbmInstr in = next_instr(code, pc);
+        switch (in.op) {
+            case CbmOp::end: return;
+            case CbmOp::out: pc::outb(pc::SC_DATA, al); break;
+            case CbmOp::next_plane: {
+                const bool carry = al & PLANE_MASK_WRAP_BIT;
+                al = uint8_t((al << 1) | (al >> 7));
+                si = uint16_t(si + (carry ? 1 : 0));
+                break;
+            }
+            case CbmOp::store:
+                // Plain CPU writes; only an out changes how they land.
+                for (uint8_t i = 0; i < in.count; ++i) pc::vga_write(uint16_t(si + in.disp + i), in.imm[i]);
+                break;
         }
-        if (op == OP_NEXT_PLANE[0]) {
-            if (!has(OP_NEXT_PLANE_LEN) || !std::equal(OP_NEXT_PLANE, OP_NEXT_PLANE + OP_NEXT_PLANE_LEN,
-                                                       code.begin() + pc))
-                return;
-            const bool carry = al & PLANE_MASK_WRAP_BIT;
-            al = uint8_t((al << 1) | (al >> 7));
-            si = uint16_t(si + (carry ? 1 : 0));
-            pc += OP_NEXT_PLANE_LEN;
-            continue;
-        }
-        if ((op != OP_MOV_BYTE && op != OP_MOV_WORD) || !has(2)) return;
-        const uint8_t modrm = code[pc + 1];
-        if (modrm != MODRM_SI_DISP8 && modrm != MODRM_SI_DISP16) return;
-        const size_t disp_len = modrm == MODRM_SI_DISP8 ? 1 : 2;
-        const size_t imm_len = op == OP_MOV_WORD ? 2 : 1;
-        if (!has(2 + disp_len + imm_len)) return;
-        const uint8_t* p = code.data() + pc + 2;
-        const uint16_t d = disp_len == 1 ? uint16_t(int8_t(p[0])) : uint16_t(p[0] | (p[1] << 8));
-        const uint16_t at = uint16_t(si + d);
-        store(at, p[disp_len]);
-        if (imm_len == 2) store(uint16_t(at + 1), p[disp_len + 1]);
-        pc += 2 + disp_len + imm_len;
     }
 }
+
+// A CBM's effect worked out once, for the host to draw in one pass. Its
+// plane mask starts as 11h shifted by x mod 4 and each next-plane step
+// rotates it, carrying into SI once every four steps: after t steps the
+// stores land in plane (x + t) mod 4 at SI + (x mod 4 + t) div 4 + disp,
+// which is plane byte 4 * SI + x mod 4 + 4 * disp + t. So the stores are
+// plane bytes at fixed distances from 4 * SI + x mod 4 whatever the
+// sprite's x, as long as every store follows an out of the steps before it
+// (a compiler's code always does). Code that stores under an older mask is
+// left to the interpreter.
+struct TranslatedCbm {
+    bool direct = false;  // false: the interpreter runs it
+    std::vector<pc::PlaneByteSpan> spans;
+    std::vector<uint8_t> values, masks;  // no masks: the non-zero values are stored
+    int32_t lo = 0, hi = 0;     // the plane bytes the spans lie in
+    uint64_t stores = 0;        // byte writes the code makes
+    uint32_t outs = 0;          // map-mask writes it makes
+    int32_t last_out_steps = -1;  // next-plane steps before its last out; -1: none
+};
+
+// Stores closer than this to the span before join it (the gap under 00h masks).
+constexpr uint32_t SPAN_JOIN_GAP = pc::PLANE_SPAN_STEP;
+
+void translate_cbm(BitmapBlock code, TranslatedCbm& t) {
+    t = TranslatedCbm{};
+    struct PlaneByte {
+        int32_t rel;
+        uint8_t value;
+    };
+    std::vector<PlaneByte> stored;
+    int32_t steps = 0, out_steps = 0;  // PutCBM's own out comes first
+    for (size_t pc = 0;;) {
+        const CbmInstr in = next_instr(code, pc);
+        if (in.op == CbmOp::end) break;
+        if (in.op == CbmOp::out) {
+            ++t.outs;
+            out_steps = t.last_out_steps = steps;
+        } else if (in.op == CbmOp::next_plane) {
+            ++steps;
+        } else {
+            if (steps != out_steps) return;
+            for (uint8_t i = 0; i < in.count; ++i)
+                stored.push_back({PLANES * (int32_t(int16_t(in.disp)) + i) + steps, in.imm[i]});
+            t.stores += in.count;
+        }
+    }
+    // In address order; of two stores to one byte the later one counts.
+    std::stable_sort(stored.begin(), stored.end(), [](const PlaneByte& a, const PlaneByte& b) { return a.rel < b.rel; });
+    auto pad = [&] {
+        for (pc::PlaneByteSpan& s = t.spans.back(); s.len % pc::PLANE_SPAN_STEP; ++s.len) {
+            t.values.push_back(0);
+            t.masks.push_back(0);
+        }
+    };
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (i + 1 < stored.size() && stored[i + 1].rel == stored[i].rel) continue;
+        const int32_t rel = stored[i].rel;
+        if (t.spans.empty() || rel - t.spans.back().rel >= int32_t(t.spans.back().len + SPAN_JOIN_GAP)) {
+            if (!t.spans.empty()) pad();
+            t.spans.push_back({rel, 0});
+        }
+        for (pc::PlaneByteSpan& s = t.spans.back(); s.rel + int32_t(s.len) < rel; ++s.len) {
+            t.values.push_back(0);
+            t.masks.push_back(0);
+        }
+        t.values.push_back(stored[i].value);
+        t.masks.push_back(0xFF);
+        ++t.spans.back().len;
+    }
+    if (!t.spans.empty()) {
+        pad();
+        t.lo = t.spans.front().rel;
+        t.hi = t.spans.back().rel + int32_t(t.spans.back().len);
+    }
+    // A compiler's code stores no 0 (transparent) byte: its values are their own mask.
+    if (std::none_of(stored.begin(), stored.end(), [](const PlaneByte& b) { return b.value == 0; })) t.masks.clear();
+    t.direct = true;
+}
+
+// Sprites a game draws in turn.
+constexpr size_t CACHED_SPRITES = 8;
 
 }  // namespace
 
 void PutCBM(int16_t x, int16_t y, BitmapBlock code) {
     const uint16_t si = uint16_t(uint32_t(int32_t(y)) * BytesPerLine + uint32_t(int32_t(x) >> 2) + ScreenOfs +
                                  SI_BIAS);
-    const uint8_t mask = CBM_PLANE_MASKS[x & (PLANES - 1)];
+    const unsigned phase = unsigned(x) & (PLANES - 1);
+    const uint8_t mask = CBM_PLANE_MASKS[phase];
     select_map_mask();
     pc::outb(pc::SC_DATA, mask);
+    if (pc::vga_planar_fast()) {
+        static BlockCache<TranslatedCbm, CACHED_SPRITES> translated;
+        const TranslatedCbm& t = translated.find(code, translate_cbm);
+        if (t.direct) {
+            const pc::PlaneBytes draw{t.spans.data(), t.spans.size(), t.values.data(),
+                                      t.masks.empty() ? nullptr : t.masks.data(), t.lo, t.hi};
+            pc::vga_put_plane_bytes(PLANES * uint32_t(si) + phase, draw, t.stores);
+            // The code's outs change only the map mask: they can be counted after its stores.
+            pc::count_port_writes(t.outs);
+            if (t.last_out_steps >= 0)
+                pc::vga_set_map_mask(pc::vga(), std::rotl(mask, t.last_out_steps % 8));
+            return;
+        }
+    }
     run_cbm(code, si, mask);
 }
 
@@ -276,14 +395,11 @@ void put_runs(uint16_t x, uint16_t row_start, unsigned w4, unsigned h, const uin
     }
 }
 
-// The planes of the last IBM decoded, kept beside a copy of its bytes: a
-// block drawn again with the same bytes (a sprite drawn frame after frame)
-// decodes to the same planes, and comparing the bytes costs a small part of
-// decoding them (the runs decode one after the other, each waiting for the
-// length before it). A caller may change its block between draws; then the
-// bytes differ and it is decoded again.
-struct LastDecoded {
-    std::vector<uint8_t> block;   // empty: nothing decoded
+// The decoded planes of an IBM, kept with the block (BlockCache): a block
+// drawn again with the same bytes decodes to the same planes, and the runs
+// decode one after the other, each waiting for the length before it.
+struct DecodedIbm {
+    bool complete = false;        // false: the block ends inside its runs
     std::vector<uint8_t> planes;  // 4 planes of H rows of W4 bytes, and the run copies' slack
     size_t bytes = 0;             // of the planes
     size_t opaque_bytes = 0;      // in opaque runs
@@ -295,23 +411,22 @@ struct LastDecoded {
 // draw an opaque run holds a 0, which the run-by-run draw writes and a
 // transparent store of the planes would skip.
 const uint8_t* decoded_planes(BitmapBlock ibm, unsigned w4, unsigned h, const uint8_t* p, bool masked) {
-    static LastDecoded last;
-    if (last.block.size() != ibm.size() || !std::equal(ibm.begin(), ibm.end(), last.block.begin())) {
-        last.block.clear();
-        last.bytes = size_t(PLANES) * w4 * h;
-        last.planes.resize(last.bytes + RUN_CHUNK);
-        if (!decode_ibm(p, ibm.data() + ibm.size(), w4, h, last.planes.data(), last.opaque_bytes)) return nullptr;
-        last.zero_in_opaque_run.reset();
-        last.block.assign(ibm.begin(), ibm.end());
-    }
-    if (!masked) return last.planes.data();
-    if (!last.zero_in_opaque_run) {
+    static BlockCache<DecodedIbm, CACHED_SPRITES> decoded;
+    DecodedIbm& d = decoded.find(ibm, [&](BitmapBlock block, DecodedIbm& f) {
+        f.bytes = size_t(PLANES) * w4 * h;
+        f.planes.resize(f.bytes + RUN_CHUNK);
+        f.complete = decode_ibm(p, block.data() + block.size(), w4, h, f.planes.data(), f.opaque_bytes);
+        f.zero_in_opaque_run.reset();
+    });
+    if (!d.complete) return nullptr;
+    if (!masked) return d.planes.data();
+    if (!d.zero_in_opaque_run) {
         // Every byte outside the opaque runs is 0.
-        const auto planes_end = last.planes.begin() + std::ptrdiff_t(last.bytes);
-        const size_t non_zero = last.bytes - size_t(std::count(last.planes.begin(), planes_end, 0));
-        last.zero_in_opaque_run = non_zero != last.opaque_bytes;
+        const auto planes_end = d.planes.begin() + std::ptrdiff_t(d.bytes);
+        const size_t non_zero = d.bytes - size_t(std::count(d.planes.begin(), planes_end, 0));
+        d.zero_in_opaque_run = non_zero != d.opaque_bytes;
     }
-    return *last.zero_in_opaque_run ? nullptr : last.planes.data();
+    return *d.zero_in_opaque_run ? nullptr : d.planes.data();
 }
 
 // Both draws store the decoded planes whole where they can: the opaque one

@@ -12,6 +12,7 @@
 // is then drawn whole by the row kernel.
 #include "platform/vga/plane_interleave.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The AVX2 build needs GCC's target pragma (clang has no such pragma).
@@ -71,6 +72,31 @@ bool cpu_has_avx2() {
     return false;
 #endif
 }
+
+bool cpu_has_avx512bw() {
+#if defined(__x86_64__)
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return yes;
+#else
+    return false;
+#endif
+}
+
+namespace {
+KernelWidth g_kernel_limit = KernelWidth::avx512;
+}  // namespace
+
+KernelWidth kernel_width() {
+    const KernelWidth cpu = cpu_has_avx512bw() ? KernelWidth::avx512
+                            : cpu_has_avx2()   ? KernelWidth::avx2
+                                               : KernelWidth::baseline;
+    return std::min(cpu, g_kernel_limit);
+}
+
+void limit_kernel_width(KernelWidth widest) { g_kernel_limit = widest; }
 
 void interleave_allow_avx2(bool on) {
 #if PLANOR_HAS_AVX2_BUILD

@@ -31,6 +31,15 @@ uint64_t interleave_rows(const InterleaveJob& job);
 
 // Whether the processor runs AVX2 code (the wide forms of the card's kernels).
 bool cpu_has_avx2();
+// Whether it runs AVX-512 code with byte masks (the widest forms).
+bool cpu_has_avx512bw();
+
+// The widest vector forms the translated-sprite kernels (span stores, block
+// compares) take: what the CPU has, unless tests hold them narrower to run
+// every form.
+enum class KernelWidth { baseline, avx2, avx512 };
+KernelWidth kernel_width();
+void limit_kernel_width(KernelWidth widest);
 
 // Lets the kernel take its AVX2 form where the CPU has one (the default),
 // or keeps it to the baseline form (tests run both).

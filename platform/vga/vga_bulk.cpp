@@ -57,6 +57,127 @@ bool planar_fast(const VgaState& v) {
     return v.write_fast && v.sc_index == SC_MAP_MASK && fast_allowed();
 }
 
+// The kernels of vga_put_plane_bytes, for spans that do not cross the
+// wrap: span s starts at base + s.rel - lo, its values (and masks) follow
+// the span before's. A byte is taken where its mask is FFh, or without
+// masks where its value is not 0.
+struct SpanJob {
+    uint8_t* base;
+    const PlaneBytes& draw;
+};
+
+#if defined(__SSE2__)
+void blend_spans(const SpanJob& job) {
+    const uint8_t* val = job.draw.values;
+    const uint8_t* msk = job.draw.masks;
+    const __m128i zero = _mm_setzero_si128();
+    for (const PlaneByteSpan* s = job.draw.spans; s != job.draw.spans + job.draw.count; ++s) {
+        uint8_t* d = job.base + (s->rel - job.draw.lo);
+        for (uint32_t i = 0; i < s->len; i += PLANE_SPAN_STEP) {
+            auto* q = reinterpret_cast<__m128i*>(d + i);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(val + i));
+            const __m128i keep =
+                _mm_cmpeq_epi8(msk ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(msk + i)) : v, zero);
+            _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(q)), _mm_andnot_si128(keep, v)));
+        }
+        val += s->len;
+        if (msk) msk += s->len;
+    }
+}
+#else
+void blend_spans(const SpanJob& job) {
+    const uint8_t* val = job.draw.values;
+    const uint8_t* msk = job.draw.masks;
+    for (const PlaneByteSpan* s = job.draw.spans; s != job.draw.spans + job.draw.count; ++s) {
+        uint8_t* d = job.base + (s->rel - job.draw.lo);
+        for (uint32_t i = 0; i < s->len; ++i)
+            if (msk ? msk[i] != 0 : val[i] != 0) d[i] = val[i];
+        val += s->len;
+        if (msk) msk += s->len;
+    }
+}
+#endif
+
+// Spans of a draw that crosses the wrap, byte by byte.
+void blend_spans_wrapping(uint8_t* bytes, uint32_t first, const PlaneBytes& draw) {
+    const uint8_t* val = draw.values;
+    const uint8_t* msk = draw.masks;
+    for (const PlaneByteSpan* s = draw.spans; s != draw.spans + draw.count; ++s) {
+        const uint32_t at = first + uint32_t(s->rel);
+        for (uint32_t i = 0; i < s->len; ++i)
+            if (msk ? msk[i] != 0 : val[i] != 0) bytes[(at + i) % (PLANES * VGA_PLANE_BYTES)] = val[i];
+        val += s->len;
+        if (msk) msk += s->len;
+    }
+}
+
+#if defined(__x86_64__)
+constexpr uint32_t WIDE_SPAN_STEP = 2 * PLANE_SPAN_STEP;
+constexpr uint32_t WIDEST_SPAN_STEP = 4 * PLANE_SPAN_STEP;
+
+// blend_spans in 64-byte steps, the last one under a mask of the span's
+// bytes; the stores write only the bytes taken, so the old ones are not read.
+template <bool Masks>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void blend_spans_widest_as(const SpanJob& job) {
+    const uint8_t* val = job.draw.values;
+    const uint8_t* msk = job.draw.masks;
+    uint8_t* const base = job.base - job.draw.lo;
+    const PlaneByteSpan* const end = job.draw.spans + job.draw.count;
+    for (const PlaneByteSpan* s = job.draw.spans; s != end; ++s) {
+        uint8_t* d = base + s->rel;
+        const uint32_t len = s->len;
+        uint32_t i = 0;
+        for (; i + WIDEST_SPAN_STEP <= len; i += WIDEST_SPAN_STEP) {
+            const __m512i v = _mm512_loadu_si512(val + i);
+            const __m512i m = Masks ? _mm512_loadu_si512(msk + i) : v;
+            _mm512_mask_storeu_epi8(d + i, _mm512_test_epi8_mask(m, m), v);
+        }
+        if (i < len) {
+            const __mmask64 in_span = (__mmask64(1) << (len - i)) - 1;
+            const __m512i v = _mm512_maskz_loadu_epi8(in_span, val + i);
+            const __m512i m = Masks ? _mm512_maskz_loadu_epi8(in_span, msk + i) : v;
+            _mm512_mask_storeu_epi8(d + i, _mm512_test_epi8_mask(m, m), v);
+        }
+        val += len;
+        if (Masks) msk += len;
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blend_spans_widest(const SpanJob& job) {
+    if (job.draw.masks)
+        blend_spans_widest_as<true>(job);
+    else
+        blend_spans_widest_as<false>(job);
+}
+
+// blend_spans in 32-byte steps, and one of 16 where a span's length calls for it.
+__attribute__((target("avx2"))) void blend_spans_wide(const SpanJob& job) {
+    const uint8_t* val = job.draw.values;
+    const uint8_t* msk = job.draw.masks;
+    const __m256i zero = _mm256_setzero_si256();
+    for (const PlaneByteSpan* s = job.draw.spans; s != job.draw.spans + job.draw.count; ++s) {
+        uint8_t* d = job.base + (s->rel - job.draw.lo);
+        const uint32_t len = s->len;
+        uint32_t i = 0;
+        // blendv takes the old byte where the keep mask is FFh.
+        for (; i + WIDE_SPAN_STEP <= len; i += WIDE_SPAN_STEP) {
+            auto* q = reinterpret_cast<__m256i*>(d + i);
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(val + i));
+            const __m256i m = msk ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(msk + i)) : v;
+            _mm256_storeu_si256(q, _mm256_blendv_epi8(v, _mm256_loadu_si256(q), _mm256_cmpeq_epi8(m, zero)));
+        }
+        if (i < len) {
+            auto* q = reinterpret_cast<__m128i*>(d + i);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(val + i));
+            const __m128i m = msk ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(msk + i)) : v;
+            _mm_storeu_si128(q, _mm_blendv_epi8(v, _mm_loadu_si128(q), _mm_cmpeq_epi8(m, _mm_setzero_si128())));
+        }
+        val += len;
+        if (msk) msk += len;
+    }
+}
+#endif
+
 // Plane bytes of video memory: plane k of offset o is byte 4 * o + k.
 uint8_t* plane_bytes(VgaState& v) { return reinterpret_cast<uint8_t*>(v.mem.data()); }
 
@@ -648,6 +769,30 @@ void vga_put_planes(const PlanePass (&passes)[PLANE_PASSES], uint32_t rows, uint
 }
 template void vga_put_planes<false>(const PlanePass (&)[PLANE_PASSES], uint32_t, uint32_t, uint16_t);
 template void vga_put_planes<true>(const PlanePass (&)[PLANE_PASSES], uint32_t, uint32_t, uint16_t);
+
+bool vga_planar_fast() { return planar_fast(vga()); }
+
+void vga_put_plane_bytes(uint32_t first, const PlaneBytes& draw, uint64_t stores) {
+    VgaState& v = vga();
+    v.picture_dirty = true;
+    uint8_t* bytes = plane_bytes(v);
+    const uint32_t lo = (first + uint32_t(draw.lo)) % ALL_PLANE_BYTES;
+    if (lo + uint32_t(draw.hi - draw.lo) > ALL_PLANE_BYTES) {
+        blend_spans_wrapping(bytes, first, draw);
+    } else {
+        const SpanJob job{bytes + lo, draw};
+#if defined(__x86_64__)
+        const KernelWidth width = kernel_width();
+        if (width == KernelWidth::avx512)
+            blend_spans_widest(job);
+        else if (width == KernelWidth::avx2)
+            blend_spans_wide(job);
+        else
+#endif
+            blend_spans(job);
+    }
+    g_bus_ns += int64_t(stores) * VRAM_CYCLE_NS;
+}
 
 template <bool SkipZero>
 void vga_put_bitmap(uint16_t line, uint16_t x, const uint8_t* planes, uint32_t w4, uint32_t rows,

@@ -54,6 +54,38 @@ template <bool SkipZero>
 void vga_put_bitmap(uint16_t line, uint16_t x, const uint8_t* planes, uint32_t w4, uint32_t rows,
                     uint16_t dst_stride);
 
+// Whether a planar draw's byte sequence may be replaced by a fast form
+// now: plain writes, the map mask selected, the port log off and the byte
+// paths not forced.
+bool vga_planar_fast();
+
+// Plane bytes to store (plane k of offset o is plane byte 4 * o + k), in
+// spans: span s covers `len` plane bytes from plane byte first + s.rel
+// (modulo 256 K), and its values (and masks) follow those of the span
+// before. A byte takes its value where its mask is FFh and is left where it
+// is 00h; without masks (null), every non-zero value is taken and every 0
+// left. Every len is a multiple of PLANE_SPAN_STEP (spans are padded with
+// bytes that are left), so the kernels take whole vector steps; every span
+// lies within [lo, hi).
+struct PlaneByteSpan {
+    int32_t rel;
+    uint32_t len;
+};
+struct PlaneBytes {
+    const PlaneByteSpan* spans;
+    size_t count;
+    const uint8_t* values;
+    const uint8_t* masks;
+    int32_t lo, hi;
+};
+constexpr uint32_t PLANE_SPAN_STEP = 16;
+
+// The video memory a translated draw leaves (a compiled sprite's stores,
+// worked out once): draw's plane bytes from plane byte `first` on, and the
+// bus time of its `stores` byte writes. Only while vga_planar_fast(); the
+// caller accounts for the draw's map-mask writes itself.
+void vga_put_plane_bytes(uint32_t first, const PlaneBytes& draw, uint64_t stores);
+
 // One row of a box: an edge byte under left_mask (0: none) at the row's
 // offset, `whole` bytes under all four planes from whole_first on, an edge
 // byte under right_mask (0: none) at right_at.

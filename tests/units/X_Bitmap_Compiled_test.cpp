@@ -206,6 +206,45 @@ TEST_F(Compiled, PutIbmDrawsABlockRewrittenInPlaceAsItIsNow) {
     expect_drawn(before, pbm, 13, 4, false, everywhere());
 }
 
+// The forms kept for blocks drawn before belong to those blocks as they
+// were: a block rewritten in place while others were drawn between is
+// drawn as it is now, and blocks drawn in turn each show their own picture.
+TEST_F(Compiled, BlocksDrawnInTurnAndRewrittenInPlaceAreDrawnAsTheyAreNow) {
+    Bytes pbm = speckled(6, 9, 3);
+    const Bytes other = speckled(6, 9, 4);
+    Bytes ibm = to_ibm(pbm), cbm = compile(BytesPerLine, pbm);
+    const Bytes other_ibm = to_ibm(other), other_cbm = compile(BytesPerLine, other);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [form, picture] : {std::pair<const Bytes*, const Bytes*>{&ibm, &pbm}, {&other_ibm, &other}}) {
+            fill_pattern();
+            const auto before = snapshot();
+            PutIBM(13, 4, *form);
+            expect_drawn(before, *picture, 13, 4, false, everywhere());
+        }
+        for (const auto& [form, picture] : {std::pair<const Bytes*, const Bytes*>{&cbm, &pbm}, {&other_cbm, &other}}) {
+            fill_pattern();
+            const auto before = snapshot();
+            PutCBM(13, 4, *form);
+            expect_drawn(before, *picture, 13, 4, true, everywhere());
+        }
+    }
+    for (size_t i = 2; i < pbm.size(); ++i)
+        if (pbm[i] != 0) pbm[i] = uint8_t(pbm[i] % 255 + 1);  // new colours, the same runs
+    const Bytes new_ibm = to_ibm(pbm), new_cbm = compile(BytesPerLine, pbm);
+    ASSERT_EQ(new_ibm.size(), ibm.size());
+    ASSERT_EQ(new_cbm.size(), cbm.size());
+    std::copy(new_ibm.begin(), new_ibm.end(), ibm.begin());
+    std::copy(new_cbm.begin(), new_cbm.end(), cbm.begin());
+    fill_pattern();
+    auto before = snapshot();
+    PutIBM(13, 4, ibm);
+    expect_drawn(before, pbm, 13, 4, false, everywhere());
+    fill_pattern();
+    before = snapshot();
+    PutCBM(13, 4, cbm);
+    expect_drawn(before, pbm, 13, 4, true, everywhere());
+}
+
 // An opaque run's 0 bytes are written by the transparent draw too (only
 // transparent runs are skipped), also when the block is drawn again.
 TEST_F(Compiled, MaskedIbmWritesTheZeroBytesOfItsOpaqueRuns) {

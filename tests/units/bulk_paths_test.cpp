@@ -109,6 +109,9 @@ TEST(BulkPaths, PlanarAndRunLengthDrawsMatchTheByteByByteDraws) {
         Bytes ibm(IBMSize(pbm));
         ASSERT_TRUE(PBMtoIBM(pbm, ibm));
         Bytes cut_ibm(ibm.begin(), ibm.begin() + std::ptrdiff_t(2 + rng() % (ibm.size() - 1)));  // ends early
+        Bytes cbm(CBMSize(80, pbm));
+        ASSERT_EQ(PBMtoCBM(80, pbm, cbm), cbm.size());
+        const Bytes cut_cbm(cbm.begin(), cbm.begin() + std::ptrdiff_t(rng() % cbm.size()));
         const Word x = Word(rng() % 400), y = Word(rng() % 260), page = random_page(rng);
         const Word clip[4] = {Word(rng() % 40), Word(rng() % 90), Word(rng() % 100), Word(rng() % 220)};
         auto setup = [&] {
@@ -128,7 +131,62 @@ TEST(BulkPaths, PlanarAndRunLengthDrawsMatchTheByteByByteDraws) {
         expect_same(setup, [&] { PutIBMMasked(x, y, ibm); }, "PutIBMMasked" + at);
         expect_same(setup, [&] { PutIBM(x, y, cut_ibm); }, "PutIBM of a cut block" + at);
         expect_same(setup, [&] { PutIBMMasked(x, y, cut_ibm); }, "PutIBMMasked of a cut block" + at);
+        expect_same(setup, [&] { PutCBM(Integer(x - 40), Integer(y), cbm); }, "PutCBM" + at);
+        expect_same(setup, [&] { PutCBM(Integer(x), Integer(y - 30), cut_cbm); }, "PutCBM of a cut block" + at);
     }
+}
+
+// Compiled code that no compiler writes: zeros stored, a byte stored twice,
+// stores under a mask that the next-plane steps have moved past, more than
+// four planes, far displacements; at every x mod 4 on pages across the
+// wrap, with each width of the CPU's kernels.
+TEST(BulkPaths, HandWrittenCompiledCodeMatchesTheInterpretedCode) {
+    const Bytes next = {0xD0, 0xC0, 0x83, 0xD6, 0x00};
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes b;
+        for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    const Bytes out = {0xEE}, retf = {0xCB};
+    const struct {
+        const char* what;
+        Bytes code;
+    } cases[] = {
+        {"a zero stored", cat({{0xC7, 0x44, 0x80, 0x00, 0x07}, next, out, {0xC6, 0x44, 0x81, 0x00}, retf})},
+        {"a byte stored twice", cat({{0xC6, 0x44, 0x80, 0x21, 0xC7, 0x44, 0x80, 0x05, 0x22}, retf})},
+        {"stores under an old mask", cat({{0xC6, 0x44, 0x80, 0x21}, next, {0xC6, 0x44, 0x80, 0x22}, out, retf})},
+        {"six planes", cat({{0xC6, 0x44, 0x80, 1}, next, out, next, next, next, next, out, {0xC6, 0x44, 0x80, 6}, retf})},
+        {"far displacements", cat({{0xC6, 0x84, 0x00, 0x80, 9, 0xC7, 0x84, 0xFF, 0x7F, 3, 4}, next, out,
+                                    {0xC6, 0x84, 0x30, 0xF0, 5}})},  // no retf: the block's end stops it
+        {"no out at all", cat({{0xC7, 0x44, 0x10, 8, 9}, next, next, retf})},
+        {"a compiled sprite", [] {
+             std::mt19937 r(5);
+             Bytes pbm(2 + 4 * 24 * 7);  // rows of 96 plane bytes: whole and part vector steps
+             pbm[0] = 24;
+             pbm[1] = 7;
+             for (size_t i = 2; i < pbm.size(); ++i) pbm[i] = r() % 3 ? uint8_t(r()) : 0;
+             Bytes code(CBMSize(80, pbm));
+             PBMtoCBM(80, pbm, code);
+             return code;
+         }()},
+    };
+    std::mt19937 rng(28);
+    for (const pc::KernelWidth width : {pc::KernelWidth::avx512, pc::KernelWidth::avx2, pc::KernelWidth::baseline})
+    for (const auto& c : cases)
+        for (int x = 0; x < 8; ++x) {
+            pc::limit_kernel_width(width);
+            const uint32_t seed = rng();
+            const Word page = random_page(rng);
+            const Integer y = Integer(rng() % 200);
+            auto setup = [&] {
+                random_machine(seed);
+                ScreenOfs = page;
+            };
+            expect_same(setup, [&] { PutCBM(Integer(x), y, c.code); },
+                        std::string(c.what) + " at x " + std::to_string(x) + " page " + std::to_string(page) +
+                            " kernel " + std::to_string(int(width)));
+        }
+    pc::limit_kernel_width(pc::KernelWidth::avx512);
 }
 
 // Every width of 1 to 20 byte columns, and 24, 32 and 33, at every x mod

@@ -40,7 +40,12 @@ void install_break_signal() {
     set_handler(true);
 }
 
-bool take_break_signal() { return g_pending.exchange(false); }
+// Asked at every poll: a plain load sees the usual answer (none pending)
+// without the locked exchange that taking one needs.
+bool take_break_signal() {
+    if (!g_pending.load(std::memory_order_relaxed)) return false;
+    return g_pending.exchange(false);
+}
 
 bool break_signal_pending() { return g_pending.load(); }
 

@@ -151,8 +151,7 @@ uint8_t vga_port_read(uint16_t port) {
     if (crtc_port(port, STATUS_1, STATUS_1_MONO)) {
         v.attr_flipflop_data = false;  // reading status resets the attribute flip-flop
         poll();                        // a busy-wait loop is a poll point
-        vga_sync();
-        return vga_status();
+        return vga_sync_status();
     }
     return 0xFF;
 }

@@ -259,11 +259,20 @@ void look_at_line(Beam& b, int64_t ns) {
 }
 }  // namespace
 
-uint8_t vga_status() {
-    Beam& b = g_beam;
-    const int64_t now = std::max(now_ns(), b.epoch_ns);
+namespace {
+uint8_t status_at(Beam& b, int64_t ns) {
+    const int64_t now = std::max(ns, b.epoch_ns);
     if (now < b.line_start_ns || now >= b.line_end_ns) look_at_line(b, now);
     return uint8_t(b.line_bits | (now >= b.line_blank_ns ? STATUS_DISPLAY_DISABLED : 0));
+}
+}  // namespace
+
+uint8_t vga_status() { return status_at(g_beam, now_ns()); }
+
+uint8_t vga_sync_status() {
+    const int64_t now = now_ns();
+    sync_to(g_beam, now);
+    return status_at(g_beam, now);
 }
 
 VgaLatched vga_latched() {

@@ -52,6 +52,9 @@ void vga_sync();
 // Value of status register 1 (3DAh) now, without spending time (the port
 // read adds the bus cycle).
 uint8_t vga_status();
+// vga_sync() and then vga_status(), asking the clock once (a busy-wait's
+// status read, the commonest port read of all).
+uint8_t vga_sync_status();
 
 // Start address and pel panning of the frame shown now: both as latched
 // during its display; from the retrace start to the display start, the

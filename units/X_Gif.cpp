@@ -187,8 +187,7 @@ void span_proc(uint16_t x, uint16_t y, const uint8_t* px, size_t n) {
         GifRowProc(x, y, px, n);
         return;
     }
-    if (!GifPixelProc) return;
-    for (size_t i = 0; i < n; ++i) GifPixelProc(uint16_t(x + i), y, px[i]);
+    if (GifPixelProc) GifPixelProc.run(x, y, px, n);
 }
 
 void write_banked(uint16_t x, uint16_t y, uint8_t c) {

@@ -12,8 +12,11 @@
 // State persists between calls: the writer selection, the palette and the
 // header of the last file read.
 #pragma once
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <span>
 #include <string>
 
@@ -79,7 +82,39 @@ extern GifImageInfo GifImage;
 extern uint8_t GifPalette[GIF_PALETTE_BYTES];
 
 // The program's pixel procedure for writer 200; does nothing until set.
-using GifPixelProcType = std::function<void(uint16_t x, uint16_t y, uint8_t colour)>;
+// It holds any callable a std::function would, and calls it as one would;
+// beside the call per pixel it makes, at assignment, a loop over a run of
+// pixels with the procedure's own code inside, so the decoder pays one call
+// per run, not one per pixel.
+class GifPixelProcType {
+public:
+    using Run = std::function<void(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n)>;
+
+    GifPixelProcType() = default;
+    GifPixelProcType(std::nullptr_t) {}
+    template <typename F>
+        requires std::invocable<F&, uint16_t, uint16_t, uint8_t> &&
+                 (!std::is_same_v<std::decay_t<F>, GifPixelProcType>)
+    GifPixelProcType(F f) {
+        // An empty function or a null pointer leaves it unset (a lambda
+        // without captures converts to a pointer that is never null).
+        if constexpr (std::is_pointer_v<F> ||
+                      (std::is_constructible_v<bool, const F&> &&
+                       !std::is_convertible_v<F, void (*)(uint16_t, uint16_t, uint8_t)>))
+            if (!static_cast<bool>(f)) return;
+        run_ = [f = std::move(f)](uint16_t x, uint16_t y, const uint8_t* px, size_t n) mutable {
+            for (size_t i = 0; i < n; ++i) f(uint16_t(x + i), y, px[i]);
+        };
+    }
+
+    void operator()(uint16_t x, uint16_t y, uint8_t colour) const { run_(x, y, &colour, 1); }
+    // The procedure for pixels x, x + 1, ... (modulo 65536) of row y, in order.
+    void run(uint16_t x, uint16_t y, const uint8_t* pixels, size_t n) const { run_(x, y, pixels, n); }
+    explicit operator bool() const { return bool(run_); }
+
+private:
+    Run run_;  // the procedure's one copy lives in here
+};
 extern GifPixelProcType GifPixelProc;
 // The program's row procedure for writer 200, beside the pixel procedure:
 // while it is set, writer 200 hands it the decoded pixels a piece of a row at

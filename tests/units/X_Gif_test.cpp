@@ -75,6 +75,31 @@ std::vector<int> as_ints(const Bytes& b) { return std::vector<int>(b.begin(), b.
 
 // ------------------------------------------------------------------ results
 
+// The pixel procedure takes whatever a std::function takes: a function
+// with state is called on its one copy, pixel after pixel; an empty
+// function or a null pointer leaves writer 200 drawing nothing.
+TEST_F(Gif, ThePixelProcedureIsOneCallablePerAssignmentAndAnEmptyOneDrawsNothing) {
+    const Bytes file = encode(random_picture(23, 7, 256, 3));
+    int calls = 0;
+    uint32_t sum = 0;
+    GifPixelProc = [calls = 0, &sum, &total = calls](uint16_t x, uint16_t y, uint8_t c) mutable {
+        total = ++calls;  // its own count, kept across the runs of every row
+        sum += uint32_t(c) + x + y;
+    };
+    ASSERT_EQ(LoadGIFImage(file, 0, 0, GIF_WRITER_PROC, NO_PALETTE, 0, 0), GIF_DECODED);
+    EXPECT_EQ(calls, 23 * 7);
+    EXPECT_NE(sum, 0u);
+    GifPixelProc(1, 2, 3);  // called directly: the same copy
+    EXPECT_EQ(calls, 23 * 7 + 1);
+    void (*none)(uint16_t, uint16_t, uint8_t) = nullptr;
+    for (const GifPixelProcType& unset : {GifPixelProcType(std::function<void(uint16_t, uint16_t, uint8_t)>()),
+                                          GifPixelProcType(none), GifPixelProcType(nullptr)}) {
+        EXPECT_FALSE(unset);
+        GifPixelProc = unset;
+        EXPECT_EQ(LoadGIFImage(file, 0, 0, GIF_WRITER_PROC, NO_PALETTE, 0, 0), GIF_DECODED);
+    }
+}
+
 TEST_F(Gif, NotGifGivesMinus2AndNoImageGivesMinus3) {
     EXPECT_EQ(to_canvas(Bytes{'P', 'N', 'G', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}), GIF_BAD_HEADER);
     EXPECT_EQ(to_canvas(Bytes{'G', 'I', 'F', '8', '9'}), GIF_BAD_HEADER);

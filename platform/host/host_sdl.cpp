@@ -82,6 +82,7 @@ public:
     SdlRealTime() : start_(SDL_GetPerformanceCounter()), freq_(SDL_GetPerformanceFrequency()) {}
     int64_t now_ns() override {
         const uint64_t c = SDL_GetPerformanceCounter() - start_;
+        if (freq_ == uint64_t(NS_PER_S)) return int64_t(c);  // a counter in nanoseconds (Linux): no divisions
         return int64_t(c / freq_ * NS_PER_S + (c % freq_) * NS_PER_S / freq_);
     }
     bool wait_until(int64_t until_ns, bool wake_on_input) override;
@@ -449,23 +450,36 @@ void SdlHost::soft_show(int first, int last) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
     if (!surface || frame_.width <= 0) return;
     const DisplaySize win{surface->w, surface->h};
-    if (win.w != soft_window_.w || win.h != soft_window_.h || soft_picture_.width() != win.w) {
+    const bool fresh = win.w != soft_window_.w || win.h != soft_window_.h || soft_picture_.width() != win.w;
+    if (fresh) {
         const SDL_Rect r = picture_rect();
         soft_picture_.layout(win, PictureRect{r.x, r.y, r.w, r.h}, frame_.width, frame_.height, scale_mode_);
         soft_window_ = win;
         first = 0;
         last = frame_.height - 1;
     }
-    const RowSpan rows = soft_picture_.draw_rows(frame_.rgb.data(), first, last);
-    const bool whole = first == 0 && last == frame_.height - 1;
-    const int y0 = whole ? 0 : rows.first, y1 = whole ? win.h : rows.end;
-    if (y0 >= y1) return;
-    const int pitch = win.w * int(sizeof(uint32_t));
+    // A surface of the picture's own pixel format is drawn into directly,
+    // which saves copying every changed row once more.
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % sizeof(uint32_t) == 0;
+    if (direct && fresh) SDL_FillRect(surface, nullptr, 0);  // the border
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    SDL_ConvertPixels(win.w, y1 - y0, SDL_PIXELFORMAT_RGB888, soft_picture_.pixels() + size_t(y0) * size_t(win.w),
-                      pitch, surface->format->format, static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch,
-                      surface->pitch);
+    RowSpan rows;
+    if (direct) {
+        rows = soft_picture_.draw_rows(frame_.rgb.data(), first, last,
+                                       PixelTarget{static_cast<uint32_t*>(surface->pixels),
+                                                   size_t(surface->pitch) / sizeof(uint32_t)});
+    } else {
+        rows = soft_picture_.draw_rows(frame_.rgb.data(), first, last);
+    }
+    const int y0 = fresh ? 0 : rows.first, y1 = fresh ? win.h : rows.end;
+    if (!direct && y0 < y1) {
+        const int pitch = win.w * int(sizeof(uint32_t));
+        SDL_ConvertPixels(win.w, y1 - y0, SDL_PIXELFORMAT_RGB888, soft_picture_.pixels() + size_t(y0) * size_t(win.w),
+                          pitch, surface->format->format,
+                          static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch, surface->pitch);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (y0 >= y1) return;
     const SDL_Rect shown{0, y0, win.w, y1 - y0};
     SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
 }

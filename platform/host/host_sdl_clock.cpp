@@ -19,8 +19,15 @@ constexpr int64_t IDLE_SHARE_NUM = 1, IDLE_SHARE_DEN = 2;
 
 MachineView default_machine_view() { return MachineView{next_task_due, port_writes, vga_status_settles_ns}; }
 
+int64_t PacedClock::read_real() {
+    real_read_ = real_.now_ns();
+    return real_read_;
+}
+
+int64_t PacedClock::real_now() { return in_spend_ ? real_read_ : read_real(); }
+
 void PacedClock::catch_up() {
-    const int64_t r = real_.now_ns();
+    const int64_t r = real_now();
     if (clock_ < r - MAX_LAG_NS) clock_ = r - MAX_LAG_NS;
 }
 
@@ -33,7 +40,7 @@ void PacedClock::note_activity() { ++events_; }
 
 void PacedClock::restart_streak() {
     streak_clock_ = clock_;
-    streak_real_ = real_.now_ns();
+    streak_real_ = real_now();
     streak_slept_ = 0;
     streak_polls_ = 0;
 }
@@ -45,17 +52,17 @@ bool PacedClock::streak_is_idle(int64_t real_now) const {
 }
 
 bool PacedClock::sleep_real(int64_t until_ns, bool wake_on_input) {
-    const int64_t t0 = real_.now_ns();
+    const int64_t t0 = read_real();
     if (until_ns <= t0) return false;
     const bool woke = real_.wait_until(until_ns, wake_on_input);
-    const int64_t slept = real_.now_ns() - t0;
+    const int64_t slept = read_real() - t0;
     streak_slept_ += slept;
     slept_total_ += slept;
     return woke;
 }
 
 void PacedClock::pace() {
-    if (clock_ > real_.now_ns() + MAX_AHEAD_NS) sleep_real(clock_ - MAX_AHEAD_NS / 2, false);
+    if (clock_ > real_now() + MAX_AHEAD_NS) sleep_real(clock_ - MAX_AHEAD_NS / 2, false);
 }
 
 void PacedClock::idle_wait() {
@@ -65,8 +72,8 @@ void PacedClock::idle_wait() {
         // A jump the clock may lead real time by needs no sleep; a longer
         // one sleeps until just before its target, which leaves that lead
         // to the short jumps after it.
-        const bool woke = target - real_.now_ns() > MAX_AHEAD_NS && sleep_real(target - IDLE_WAKE_LEAD_NS, true);
-        clock_ = woke ? std::max(clock_, std::min(target, real_.now_ns())) : target;
+        const bool woke = target - real_now() > MAX_AHEAD_NS && sleep_real(target - IDLE_WAKE_LEAD_NS, true);
+        clock_ = woke ? std::max(clock_, std::min(target, real_now())) : target;
     }
     skip_next_gap_ = true;
 }
@@ -78,7 +85,7 @@ void PacedClock::idle_poll() {
         return;
     }
     if (++streak_polls_ < IDLE_CHECK_POLLS) return;
-    if (streak_is_idle(real_.now_ns())) {
+    if (streak_is_idle(real_now())) {
         idle_wait();
     } else {
         idle_ = false;  // real work between the polls
@@ -87,6 +94,12 @@ void PacedClock::idle_poll() {
 }
 
 void PacedClock::spend(int64_t ns) {
+    read_real();
+    in_spend_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{in_spend_};
     catch_up();
     clock_ += ns;
     const uint64_t changes = machine_.changes() + events_;
@@ -105,7 +118,7 @@ void PacedClock::spend(int64_t ns) {
     }
     ++streak_polls_;
     if (clock_ - streak_clock_ >= IDLE_AFTER_NS) {
-        if (streak_is_idle(real_.now_ns())) {
+        if (streak_is_idle(real_now())) {
             idle_ = true;
             idle_wait();
             return;
@@ -119,7 +132,7 @@ void PacedClock::sleep_until(int64_t deadline_ns) {
     catch_up();
     if (deadline_ns <= clock_) return;
     const bool woke = sleep_real(deadline_ns - MAX_AHEAD_NS, true);
-    clock_ = woke ? std::max(clock_, std::min(deadline_ns, real_.now_ns())) : deadline_ns;
+    clock_ = woke ? std::max(clock_, std::min(deadline_ns, real_now())) : deadline_ns;
 }
 
 }  // namespace pc

@@ -87,7 +87,13 @@ private:
     uint64_t events_ = 0;       // input events handed to the machine
     uint64_t seen_changes_ = UINT64_MAX;
     int64_t slept_total_ = 0;
+    // Within one spend() the clock is asked once: its catch-up, pacing and
+    // idle checks all take that reading (sleeps read it again).
+    int64_t real_read_ = 0;
+    bool in_spend_ = false;
 
+    int64_t read_real();
+    int64_t real_now();
     void catch_up();
     void restart_streak();
     bool streak_is_idle(int64_t real_now) const;

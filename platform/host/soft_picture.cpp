@@ -1,8 +1,20 @@
 #include "platform/host/soft_picture.h"
 
+#include "platform/vga/plane_interleave.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLANOR_SOFT_AVX2 1
+#else
+#define PLANOR_SOFT_AVX2 0
+#endif
 
 namespace pc {
 
@@ -19,6 +31,92 @@ uint32_t mix(uint32_t p, uint32_t q, int w) {
     const uint32_t g = ((p & 0x00FF00) * iw + (q & 0x00FF00) * uw + 0x008000) >> 8;
     return (rb & 0xFF00FF) | (g & 0x00FF00);
 }
+
+// out[x] := mix(a[x], b[x], w) for x < n. The same sum channel by channel
+// in 16-bit lanes: (p * (256 - w) + q * w + 128) >> 8 never passes 65535.
+void mix_rows(uint32_t* out, const uint32_t* a, const uint32_t* b, int w, size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    constexpr size_t PIXELS_A_STEP = 4;
+    const __m128i iw = _mm_set1_epi16(int16_t(WEIGHT_ONE - w)), uw = _mm_set1_epi16(int16_t(w));
+    const __m128i half = _mm_set1_epi16(WEIGHT_ONE / 2), zero = _mm_setzero_si128();
+    auto lanes = [&](__m128i p, __m128i q) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, iw), _mm_mullo_epi16(q, uw)), half), 8);
+    };
+    for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i lo = lanes(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero));
+        const __m128i hi = lanes(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
+}
+
+// line[x] := mix(px[a[x]], px[b[x]], w[x]) for x < n (a weight of 0 gives
+// px[a[x]] itself).
+void scale_taps(uint32_t* line, const uint32_t* px, const int32_t* a, const int32_t* b, const int32_t* w,
+                size_t n, size_t from) {
+    for (size_t x = from; x < n; ++x) line[x] = w[x] == 0 ? px[a[x]] : mix(px[a[x]], px[b[x]], w[x]);
+}
+
+#if PLANOR_SOFT_AVX2
+#define PLANOR_AVX2_HELPER __attribute__((target("avx2"), always_inline)) inline
+
+// A weight in both 16-bit halves of each 32-bit lane.
+PLANOR_AVX2_HELPER __m256i weight_pairs(__m256i w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
+
+// (p * iw + q * uw + 128) >> 8 in 16-bit lanes.
+PLANOR_AVX2_HELPER __m256i mix_lanes(__m256i p, __m256i q, __m256i iw, __m256i uw) {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(p, iw), _mm256_mullo_epi16(q, uw));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(WEIGHT_ONE / 2)), 8);
+}
+
+// scale_taps eight pixels a step: both taps gathered, each lane mixed by
+// its own weight in 16-bit lanes as mix_rows does.
+// mix_rows eight pixels a step.
+__attribute__((target("avx2"))) void mix_rows_wide(uint32_t* out, const uint32_t* a, const uint32_t* b, int w,
+                                                   size_t n) {
+    constexpr size_t PIXELS_A_STEP = 8;
+    const __m256i iw = _mm256_set1_epi16(int16_t(WEIGHT_ONE - w)), uw = _mm256_set1_epi16(int16_t(w));
+    const __m256i zero = _mm256_setzero_si256();
+    size_t x = 0;
+    for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        const __m256i lo = mix_lanes(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero), iw, uw);
+        const __m256i hi = mix_lanes(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(q, zero), iw, uw);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
+}
+
+__attribute__((target("avx2"))) void scale_taps_wide(uint32_t* line, const uint32_t* px, const int32_t* a,
+                                                     const int32_t* b, const int32_t* w, size_t n) {
+    constexpr size_t PIXELS_A_STEP = 8;
+    const __m256i one = _mm256_set1_epi32(WEIGHT_ONE), zero = _mm256_setzero_si256();
+    const int* table = reinterpret_cast<const int*>(px);
+    size_t x = 0;
+    for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) {
+        const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + x));
+        const __m256i p = _mm256_i32gather_epi32(table, ia, sizeof(uint32_t));
+        const __m256i q = _mm256_i32gather_epi32(table, ib, sizeof(uint32_t));
+        const __m256i uw = weight_pairs(wb), iw = weight_pairs(_mm256_sub_epi32(one, wb));
+        const __m256i lo = mix_lanes(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero),
+                                     _mm256_unpacklo_epi32(iw, iw), _mm256_unpacklo_epi32(uw, uw));
+        const __m256i hi = mix_lanes(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(q, zero),
+                                     _mm256_unpackhi_epi32(iw, iw), _mm256_unpackhi_epi32(uw, uw));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), _mm256_packus_epi16(lo, hi));
+    }
+    scale_taps(line, px, a, b, w, n, x);
+}
+
+// The wide forms run where the CPU has them, unless tests hold the kernels narrower.
+bool wide() { return kernel_width() >= KernelWidth::avx2; }
+#endif
 }  // namespace
 
 std::vector<AxisTap> axis_taps(int n, int len, int f, bool smooth) {
@@ -59,6 +157,15 @@ void SoftPicture::layout(DisplaySize window, PictureRect picture, int frame_w, i
     const Factors f = sharp_prescale(frame_w, frame_h, picture);
     cols_ = axis_taps(frame_w, picture.w, smooth ? f.x : 1, smooth);
     rows_ = axis_taps(frame_h, picture.h, smooth ? f.y : 1, smooth);
+    col_a_.resize(cols_.size());
+    col_b_.resize(cols_.size());
+    col_w_.resize(cols_.size());
+    for (size_t x = 0; x < cols_.size(); ++x) {
+        col_a_[x] = cols_[x].a;
+        col_b_[x] = cols_[x].b;
+        col_w_[x] = cols_[x].w;
+    }
+    packed_.assign(size_t(std::max(frame_w, 0)), 0);
     pixels_.assign(size_t(window_.w) * size_t(window_.h), 0);
     line_a_.assign(size_t(picture.w), 0);
     line_b_.assign(size_t(picture.w), 0);
@@ -66,21 +173,23 @@ void SoftPicture::layout(DisplaySize window, PictureRect picture, int frame_w, i
 }
 
 void SoftPicture::scale_line(const uint8_t* rgb, int frame_row, std::vector<uint32_t>& line) {
+    // The frame row packed once: most of its pixels are shown several times.
     const uint8_t* row = rgb + size_t(frame_row) * size_t(frame_w_) * BYTES_PER_RGB;
-    for (size_t x = 0; x < cols_.size(); ++x) {
-        const AxisTap& t = cols_[x];
-        const uint8_t* p = row + t.a * BYTES_PER_RGB;
-        const uint32_t pa = pack(p[0], p[1], p[2]);
-        if (t.w == 0) {
-            line[x] = pa;
-            continue;
-        }
-        const uint8_t* q = row + t.b * BYTES_PER_RGB;
-        line[x] = mix(pa, pack(q[0], q[1], q[2]), t.w);
+    for (size_t i = 0; i < packed_.size(); ++i, row += BYTES_PER_RGB) packed_[i] = pack(row[0], row[1], row[2]);
+#if PLANOR_SOFT_AVX2
+    if (wide()) {
+        scale_taps_wide(line.data(), packed_.data(), col_a_.data(), col_b_.data(), col_w_.data(), line.size());
+        return;
     }
+#endif
+    scale_taps(line.data(), packed_.data(), col_a_.data(), col_b_.data(), col_w_.data(), line.size(), 0);
 }
 
 RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last) {
+    return draw_rows(rgb, first, last, PixelTarget{pixels_.data(), size_t(window_.w)});
+}
+
+RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last, PixelTarget target) {
     first = std::max(first, 0);
     last = std::min(last, frame_h_ - 1);
     if (rows_.empty() || cols_.empty() || first > last) return {};
@@ -101,7 +210,7 @@ RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last) {
                 line_a_row_ = t.a;
             }
         }
-        uint32_t* out = &pixels_[size_t(picture_.y + y) * size_t(window_.w) + size_t(picture_.x)];
+        uint32_t* out = target.pixels + size_t(picture_.y + y) * target.pitch + size_t(picture_.x);
         if (t.w == 0) {
             std::memcpy(out, line_a_.data(), line_a_.size() * sizeof(uint32_t));
             continue;
@@ -110,7 +219,13 @@ RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last) {
             scale_line(rgb, t.b, line_b_);
             line_b_row_ = t.b;
         }
-        for (size_t x = 0; x < line_a_.size(); ++x) out[x] = mix(line_a_[x], line_b_[x], t.w);
+#if PLANOR_SOFT_AVX2
+        if (wide()) {
+            mix_rows_wide(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
+            continue;
+        }
+#endif
+        mix_rows(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
     }
     return RowSpan{picture_.y + y0, picture_.y + y1};
 }

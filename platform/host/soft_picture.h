@@ -13,12 +13,19 @@
 // draw_rows() keeps every output row that depends on a frame row it is given
 // up to date; rows it does not touch keep their pixels.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/host/window_fit.h"
 
 namespace pc {
+
+// Window pixels to draw into: `pitch` pixels from one row to the next.
+struct PixelTarget {
+    uint32_t* pixels = nullptr;
+    size_t pitch = 0;
+};
 
 // Output rows [first, end) of the window, empty when first >= end.
 struct RowSpan {
@@ -43,6 +50,9 @@ public:
     // Recomputes the output rows that frame rows [first, last] reach, from
     // the frame's packed RGB (frame_w * 3 bytes a row); returns those rows.
     RowSpan draw_rows(const uint8_t* rgb, int first, int last);
+    // The same into another window-sized buffer (the window's own surface,
+    // which then needs no copy), whose border the caller keeps black.
+    RowSpan draw_rows(const uint8_t* rgb, int first, int last, PixelTarget out);
     // The window's pixels, 4 bytes each (B, G, R, unused), width() a row.
     const uint32_t* pixels() const { return pixels_.data(); }
     int width() const { return window_.w; }
@@ -53,6 +63,9 @@ private:
     PictureRect picture_{};
     int frame_w_ = 0, frame_h_ = 0;
     std::vector<AxisTap> cols_, rows_;
+    // The column taps by field, for the scaling loop.
+    std::vector<int32_t> col_a_, col_b_, col_w_;
+    std::vector<uint32_t> packed_;  // one frame row as packed pixels
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> line_a_, line_b_;  // horizontally scaled frame rows
     int line_a_row_ = -1, line_b_row_ = -1;

@@ -35,7 +35,7 @@ bool cpu_has_avx2();
 bool cpu_has_avx512bw();
 
 // The widest vector forms the translated-sprite kernels (span stores, block
-// compares) take: what the CPU has, unless tests hold them narrower to run
+// compares) and the window's picture scaling take: what the CPU has, unless tests hold them narrower to run
 // every form.
 enum class KernelWidth { baseline, avx2, avx512 };
 KernelWidth kernel_width();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/soft_picture.h"
+#include "platform/vga/plane_interleave.h"
 
 using namespace pc;
 
@@ -96,4 +97,50 @@ TEST(SoftPicture, SharpScalingMixesNeighboursOnlyWhereTheStepMeetsTwoPixels) {
     const uint32_t want[5] = {0, 0, xrgb(128, 128, 128), 0xFFFFFF, 0xFFFFFF};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(pic.pixels()[y * 5 + x], want[x]) << x << "," << y;
+}
+
+// A picture of every colour scaled by a factor that is not whole on either
+// axis: each window pixel is the rounded mix of its column taps' pixels in
+// the rows its row tap names, mixed again by the row weight, channel by
+// channel; drawn into a window-sized target of a wider pitch it is the
+// same; with the CPU's wide kernels and without.
+TEST(SoftPicture, SharpScalingOfAPictureIsTheRoundedMixOfItsTapsInAnyTarget) {
+    constexpr int FW = 37, FH = 11, WW = 203, WH = 67, PITCH = 211;
+    std::vector<uint8_t> rgb(size_t(FW * FH * 3));
+    uint32_t r = 12345;
+    for (uint8_t& v : rgb) {
+        r = r * 1103515245u + 12345u;
+        v = uint8_t(r >> 16);
+    }
+    for (const KernelWidth width : {KernelWidth::avx512, KernelWidth::baseline}) {
+    limit_kernel_width(width);
+    SoftPicture pic;
+    const PictureRect rect{3, 2, WW - 6, WH - 4};
+    pic.layout(DisplaySize{WW, WH}, rect, FW, FH, ScaleMode::Sharp);
+    pic.draw_rows(rgb.data(), 0, FH - 1);
+    std::vector<uint32_t> other(size_t(PITCH) * WH, 0xDEADBEEF);
+    pic.draw_rows(rgb.data(), 0, FH - 1, PixelTarget{other.data(), PITCH});
+    limit_kernel_width(KernelWidth::avx512);
+    const Factors f = sharp_prescale(FW, FH, rect);
+    const std::vector<AxisTap> cols = axis_taps(FW, rect.w, f.x, true), rows = axis_taps(FH, rect.h, f.y, true);
+    auto channel = [&](int x, int y, int c) { return int(rgb[size_t((y * FW + x) * 3 + c)]); };
+    auto mixed = [](int p, int q, int w) { return (p * (256 - w) + q * w + 128) >> 8; };
+    int mixes = 0;
+    for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x) {
+            const AxisTap& tx = cols[size_t(x)];
+            const AxisTap& ty = rows[size_t(y)];
+            uint32_t want = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int top = mixed(channel(tx.a, ty.a, c), channel(tx.b, ty.a, c), tx.w);
+                const int bottom = mixed(channel(tx.a, ty.b, c), channel(tx.b, ty.b, c), tx.w);
+                want |= uint32_t(mixed(top, bottom, ty.w)) << (16 - 8 * c);
+            }
+            mixes += tx.w != 0 && ty.w != 0;
+            ASSERT_EQ(pic.pixels()[size_t(rect.y + y) * WW + size_t(rect.x + x)], want) << x << "," << y;
+            ASSERT_EQ(other[size_t(rect.y + y) * PITCH + size_t(rect.x + x)], want) << x << "," << y;
+        }
+    EXPECT_GT(mixes, 100);
+    EXPECT_EQ(other[0], 0xDEADBEEF);  // the border is the caller's
+    }
 }

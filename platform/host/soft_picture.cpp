@@ -73,6 +73,26 @@ PLANOR_AVX2_HELPER __m256i mix_lanes(__m256i p, __m256i q, __m256i iw, __m256i u
     return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(WEIGHT_ONE / 2)), 8);
 }
 
+// A frame row of n RGB pixels packed, eight pixels (24 bytes) a step: each
+// 16-byte half of a load holds four pixels, which a byte shuffle spreads.
+__attribute__((target("avx2"))) void pack_row_wide(uint32_t* out, const uint8_t* rgb, size_t n) {
+    constexpr size_t PIXELS_A_STEP = 8, BYTES_A_STEP = PIXELS_A_STEP * BYTES_PER_RGB;
+    constexpr int8_t NONE = -1;  // a shuffle index with the high bit set gives 0
+    // Lane 0 takes bytes 0..11, lane 1 bytes 12..23, as (B, G, R, 0) words.
+    const __m256i spread = _mm256_setr_epi8(2, 1, 0, NONE, 5, 4, 3, NONE, 8, 7, 6, NONE, 11, 10, 9, NONE,  //
+                                            2, 1, 0, NONE, 5, 4, 3, NONE, 8, 7, 6, NONE, 11, 10, 9, NONE);
+    size_t x = 0;
+    // Each step loads 16 bytes at 0 and at 12: the last full step must still have 28 bytes to read.
+    for (; (x + PIXELS_A_STEP) * BYTES_PER_RGB + 4 <= n * BYTES_PER_RGB; x += PIXELS_A_STEP) {
+        const uint8_t* p = rgb + x * BYTES_PER_RGB;
+        const __m256i v = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + BYTES_A_STEP / 2)), 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_shuffle_epi8(v, spread));
+    }
+    for (; x < n; ++x) out[x] = pack(rgb[x * BYTES_PER_RGB], rgb[x * BYTES_PER_RGB + 1], rgb[x * BYTES_PER_RGB + 2]);
+}
+
 // scale_taps eight pixels a step: both taps gathered, each lane mixed by
 // its own weight in 16-bit lanes as mix_rows does.
 // mix_rows eight pixels a step.
@@ -100,9 +120,13 @@ __attribute__((target("avx2"))) void scale_taps_wide(uint32_t* line, const uint3
     size_t x = 0;
     for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) {
         const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
-        const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
         const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + x));
         const __m256i p = _mm256_i32gather_epi32(table, ia, sizeof(uint32_t));
+        if (_mm256_testz_si256(wb, wb)) {  // eight nearest pixels (the most common step): no mixing
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), p);
+            continue;
+        }
+        const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
         const __m256i q = _mm256_i32gather_epi32(table, ib, sizeof(uint32_t));
         const __m256i uw = weight_pairs(wb), iw = weight_pairs(_mm256_sub_epi32(one, wb));
         const __m256i lo = mix_lanes(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero),
@@ -175,7 +199,14 @@ void SoftPicture::layout(DisplaySize window, PictureRect picture, int frame_w, i
 void SoftPicture::scale_line(const uint8_t* rgb, int frame_row, std::vector<uint32_t>& line) {
     // The frame row packed once: most of its pixels are shown several times.
     const uint8_t* row = rgb + size_t(frame_row) * size_t(frame_w_) * BYTES_PER_RGB;
-    for (size_t i = 0; i < packed_.size(); ++i, row += BYTES_PER_RGB) packed_[i] = pack(row[0], row[1], row[2]);
+#if PLANOR_SOFT_AVX2
+    if (wide()) {
+        pack_row_wide(packed_.data(), row, packed_.size());
+    } else
+#endif
+    {
+        for (size_t i = 0; i < packed_.size(); ++i, row += BYTES_PER_RGB) packed_[i] = pack(row[0], row[1], row[2]);
+    }
 #if PLANOR_SOFT_AVX2
     if (wide()) {
         scale_taps_wide(line.data(), packed_.data(), col_a_.data(), col_b_.data(), col_w_.data(), line.size());

@@ -21,6 +21,7 @@ namespace pc {
 namespace {
 constexpr int WEIGHT_ONE = 256;
 constexpr int BYTES_PER_RGB = 3;
+constexpr size_t PACK_SLACK = 8;  // packed pixels after a row's last, for eight-pixel loads
 
 uint32_t pack(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 
@@ -93,8 +94,6 @@ __attribute__((target("avx2"))) void pack_row_wide(uint32_t* out, const uint8_t*
     for (; x < n; ++x) out[x] = pack(rgb[x * BYTES_PER_RGB], rgb[x * BYTES_PER_RGB + 1], rgb[x * BYTES_PER_RGB + 2]);
 }
 
-// scale_taps eight pixels a step: both taps gathered, each lane mixed by
-// its own weight in 16-bit lanes as mix_rows does.
 // mix_rows eight pixels a step.
 __attribute__((target("avx2"))) void mix_rows_wide(uint32_t* out, const uint32_t* a, const uint32_t* b, int w,
                                                    size_t n) {
@@ -112,6 +111,11 @@ __attribute__((target("avx2"))) void mix_rows_wide(uint32_t* out, const uint32_t
     for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
 }
 
+// scale_taps eight pixels a step: each lane mixed by its own weight in
+// 16-bit lanes as mix_rows does. When upscaling, the eight pixels' taps lie
+// within eight frame pixels from the first one's, which one load and a
+// lane permute fetch; else they are gathered. px has PACK_SLACK pixels
+// after its last.
 __attribute__((target("avx2"))) void scale_taps_wide(uint32_t* line, const uint32_t* px, const int32_t* a,
                                                      const int32_t* b, const int32_t* w, size_t n) {
     constexpr size_t PIXELS_A_STEP = 8;
@@ -120,14 +124,23 @@ __attribute__((target("avx2"))) void scale_taps_wide(uint32_t* line, const uint3
     size_t x = 0;
     for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) {
         const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
         const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + x));
-        const __m256i p = _mm256_i32gather_epi32(table, ia, sizeof(uint32_t));
+        const int32_t first = a[x];
+        __m256i p, q;
+        if (b[x + PIXELS_A_STEP - 1] - first < int32_t(PIXELS_A_STEP) && a[x + PIXELS_A_STEP - 1] >= first) {
+            const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + first));
+            const __m256i base = _mm256_set1_epi32(first);
+            p = _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(ia, base));
+            q = _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(ib, base));
+        } else {
+            p = _mm256_i32gather_epi32(table, ia, sizeof(uint32_t));
+            q = _mm256_i32gather_epi32(table, ib, sizeof(uint32_t));
+        }
         if (_mm256_testz_si256(wb, wb)) {  // eight nearest pixels (the most common step): no mixing
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), p);
             continue;
         }
-        const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
-        const __m256i q = _mm256_i32gather_epi32(table, ib, sizeof(uint32_t));
         const __m256i uw = weight_pairs(wb), iw = weight_pairs(_mm256_sub_epi32(one, wb));
         const __m256i lo = mix_lanes(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero),
                                      _mm256_unpacklo_epi32(iw, iw), _mm256_unpacklo_epi32(uw, uw));
@@ -189,7 +202,7 @@ void SoftPicture::layout(DisplaySize window, PictureRect picture, int frame_w, i
         col_b_[x] = cols_[x].b;
         col_w_[x] = cols_[x].w;
     }
-    packed_.assign(size_t(std::max(frame_w, 0)), 0);
+    packed_.assign(size_t(std::max(frame_w, 0)) + PACK_SLACK, 0);
     pixels_.assign(size_t(window_.w) * size_t(window_.h), 0);
     line_a_.assign(size_t(picture.w), 0);
     line_b_.assign(size_t(picture.w), 0);
@@ -201,11 +214,11 @@ void SoftPicture::scale_line(const uint8_t* rgb, int frame_row, std::vector<uint
     const uint8_t* row = rgb + size_t(frame_row) * size_t(frame_w_) * BYTES_PER_RGB;
 #if PLANOR_SOFT_AVX2
     if (wide()) {
-        pack_row_wide(packed_.data(), row, packed_.size());
+        pack_row_wide(packed_.data(), row, size_t(frame_w_));
     } else
 #endif
     {
-        for (size_t i = 0; i < packed_.size(); ++i, row += BYTES_PER_RGB) packed_[i] = pack(row[0], row[1], row[2]);
+        for (size_t i = 0; i < size_t(frame_w_); ++i, row += BYTES_PER_RGB) packed_[i] = pack(row[0], row[1], row[2]);
     }
 #if PLANOR_SOFT_AVX2
     if (wide()) {

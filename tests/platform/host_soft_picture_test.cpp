@@ -112,10 +112,12 @@ TEST(SoftPicture, SharpScalingOfAPictureIsTheRoundedMixOfItsTapsInAnyTarget) {
         r = r * 1103515245u + 12345u;
         v = uint8_t(r >> 16);
     }
+    // Stretched, and shrunk (where the eight pixels of a vector step reach
+    // further than eight frame pixels).
+    for (const PictureRect rect : {PictureRect{3, 2, WW - 6, WH - 4}, PictureRect{5, 4, 21, 9}})
     for (const KernelWidth width : {KernelWidth::avx512, KernelWidth::baseline}) {
     limit_kernel_width(width);
     SoftPicture pic;
-    const PictureRect rect{3, 2, WW - 6, WH - 4};
     pic.layout(DisplaySize{WW, WH}, rect, FW, FH, ScaleMode::Sharp);
     pic.draw_rows(rgb.data(), 0, FH - 1);
     std::vector<uint32_t> other(size_t(PITCH) * WH, 0xDEADBEEF);
@@ -140,7 +142,7 @@ TEST(SoftPicture, SharpScalingOfAPictureIsTheRoundedMixOfItsTapsInAnyTarget) {
             ASSERT_EQ(pic.pixels()[size_t(rect.y + y) * WW + size_t(rect.x + x)], want) << x << "," << y;
             ASSERT_EQ(other[size_t(rect.y + y) * PITCH + size_t(rect.x + x)], want) << x << "," << y;
         }
-    EXPECT_GT(mixes, 100);
+    EXPECT_GT(mixes, rect.w > FW ? 100 : 10);
     EXPECT_EQ(other[0], 0xDEADBEEF);  // the border is the caller's
     }
 }

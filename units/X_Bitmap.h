@@ -4,8 +4,9 @@
 //        bytes. Pixel (c, r) is byte 2 + (c mod 4) * W4 * H + r * W4 + c / 4.
 //   BM   linear bitmap: W, H, then H rows of W bytes.
 //   CBM  compiled bitmap: 16-bit real-mode store instructions that draw the
-//        opaque pixels of a PBM (run here by an interpreter of its seven
-//        instruction forms).
+//        opaque pixels of a PBM (translated once into the plane bytes they
+//        store; an interpreter of its seven instruction forms runs them
+//        where the card's fast paths do not apply).
 //   IBM  run-length bitmap: width, H, then 4 * H coded plane rows of
 //        alternating opaque runs (n, n colours) and transparent runs (0, n).
 //   SCR  a whole page of video memory (B, R, palette flag, palette, planes).

@@ -48,10 +48,12 @@ int64_t earliest_due() {
     return due;
 }
 
-void run_due_tasks() {
+// Runs the tasks due at the machine time now; returns that time, or -1 when
+// a task ran (and may have moved the clock).
+int64_t run_due_tasks() {
     const int64_t now = host().now_ns();
     if (g_first_due == INT64_MIN) g_first_due = earliest_due();
-    if (now < g_first_due) return;
+    if (now < g_first_due) return now;
     // Copy the ids first: a task may add or remove tasks.
     std::vector<int> due;
     for (auto& [id, t] : tasks())
@@ -65,6 +67,7 @@ void run_due_tasks() {
         if (it != tasks().end()) it->second.due_ns = next;
     }
     g_first_due = earliest_due();
+    return -1;
 }
 
 // An event taken from the host to look past a pointer move, delivered next.
@@ -96,17 +99,21 @@ void merge_moves(HostEvent& ev) {
 // delivery: the program runs before the next one, as it does between two
 // mouse interrupts (a handler that waits for a retrace would otherwise keep
 // the program from ever seeing a press that a later release undoes).
-void deliver_events() {
-    if (g_in_interrupt) return;
+// Returns whether a handler ran.
+bool deliver_events() {
+    if (g_in_interrupt) return false;
     HostEvent ev;
+    bool ran = false;
     while (take_event(ev)) {
         if (ev.type == HostEvent::Type::MouseMove) merge_moves(ev);
         auto it = sinks().find(ev.type);
         if (it == sinks().end() || !it->second) continue;
         EventSink sink = it->second;
+        ran = true;
         run_interrupt([&] { sink(ev); });
-        if (ev.type == HostEvent::Type::MouseMove || ev.type == HostEvent::Type::MouseButton) return;
+        if (ev.type == HostEvent::Type::MouseMove || ev.type == HostEvent::Type::MouseButton) return true;
     }
+    return ran;
 }
 }  // namespace
 
@@ -129,17 +136,30 @@ int64_t now_ns() {
     return host().now_ns();
 }
 
-void poll(int64_t cost_ns) {
+void poll(int64_t cost_ns) { (void)poll_then_now(cost_ns); }
+
+int64_t poll_then_now(int64_t cost_ns) {
     ensure_booted();
     account_io_time();
     if (cost_ns > 0) host().spend_ns(cost_ns);
-    if (g_in_poll) return;  // a task or handler that polls does not re-enter
-    g_in_poll = true;
-    struct Leave {  // a handler may end the program by throwing through here
-        ~Leave() { g_in_poll = false; }
-    } leave;
-    run_due_tasks();
-    deliver_events();
+    if (g_in_poll) return now_ns();  // a task or handler that polls does not re-enter
+    int64_t now = 0;
+    {
+        g_in_poll = true;
+        struct Leave {  // a handler may end the program by throwing through here
+            ~Leave() { g_in_poll = false; }
+        } leave;
+        now = run_due_tasks();
+        if (deliver_events()) now = -1;
+    }
+    // Nothing ran and nothing is owed to the clock: the time the tasks were
+    // looked at is the time now (the clock is not asked twice).
+    if (now >= 0) {
+        const int64_t owed = take_io_time_ns();
+        if (owed == 0) return now;
+        host().spend_ns(owed);
+    }
+    return now_ns();
 }
 
 int64_t next_task_due() {

@@ -21,6 +21,8 @@ int64_t now_ns();
 // A poll point that costs cost_ns of machine time (a port read, a key
 // check). Delivers due host events and periodic work.
 void poll(int64_t cost_ns = 0);
+// poll(), and then now_ns().
+int64_t poll_then_now(int64_t cost_ns = 0);
 
 // Lets machine time pass until deadline_ns, delivering events on the way
 // (delay, and the blocking waits of the BIOS).

@@ -150,8 +150,7 @@ uint8_t vga_port_read(uint16_t port) {
         return v.crtc_index < v.crtc.size() ? v.crtc[v.crtc_index] : 0xFF;
     if (crtc_port(port, STATUS_1, STATUS_1_MONO)) {
         v.attr_flipflop_data = false;  // reading status resets the attribute flip-flop
-        poll();                        // a busy-wait loop is a poll point
-        return vga_sync_status();
+        return vga_sync_status(poll_then_now());  // a busy-wait loop is a poll point
     }
     return 0xFF;
 }

@@ -269,8 +269,7 @@ uint8_t status_at(Beam& b, int64_t ns) {
 
 uint8_t vga_status() { return status_at(g_beam, now_ns()); }
 
-uint8_t vga_sync_status() {
-    const int64_t now = now_ns();
+uint8_t vga_sync_status(int64_t now) {
     sync_to(g_beam, now);
     return status_at(g_beam, now);
 }

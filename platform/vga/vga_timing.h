@@ -52,9 +52,10 @@ void vga_sync();
 // Value of status register 1 (3DAh) now, without spending time (the port
 // read adds the bus cycle).
 uint8_t vga_status();
-// vga_sync() and then vga_status(), asking the clock once (a busy-wait's
-// status read, the commonest port read of all).
-uint8_t vga_sync_status();
+// vga_sync() and then vga_status() at machine time now_ns (a busy-wait's
+// status read, the commonest port read of all, which knows the time from
+// its poll).
+uint8_t vga_sync_status(int64_t now_ns);
 
 // Start address and pel panning of the frame shown now: both as latched
 // during its display; from the retrace start to the display start, the

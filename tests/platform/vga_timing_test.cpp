@@ -106,6 +106,23 @@ TEST_F(VgaTimingTest, StatusBitsOverOneFrame) {
     EXPECT_EQ(blank_rises, 400);
 }
 
+// A status read is a poll point: an interrupt handler it delivers may take
+// time, and the status it returns is the one after the handler, as on the
+// card, where the read comes after the interrupt.
+TEST_F(VgaTimingTest, AStatusReadAfterAHandlerThatTookTimeShowsTheStatusAfterIt) {
+    wait_retrace();  // in the retrace: it ends within two lines
+    const int64_t ends = vga_status_settles_ns(now_ns());
+    ASSERT_LT(ends, INT64_MAX);
+    set_event_sink(HostEvent::Type::Key, [&](const HostEvent&) { wait_until(ends + STATUS_READ_NS); });
+    auto* headless = dynamic_cast<HeadlessHost*>(&host());
+    ASSERT_NE(headless, nullptr);
+    HostEvent key;
+    key.type = HostEvent::Type::Key;
+    headless->push_event(key, now_ns());
+    EXPECT_FALSE(inb(STATUS_1) & STATUS_VRETRACE);
+    set_event_sink(HostEvent::Type::Key, nullptr);
+}
+
 TEST_F(VgaTimingTest, RetraceBitIsNeverSetWhileLinesAreDisplayed) {
     for (int i = 0; i < 20000; ++i) {
         const uint8_t s = inb(STATUS_1);

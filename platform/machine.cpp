@@ -48,10 +48,10 @@ int64_t earliest_due() {
     return due;
 }
 
-// Runs the tasks due at the machine time now; returns that time, or -1 when
-// a task ran (and may have moved the clock).
-int64_t run_due_tasks() {
-    const int64_t now = host().now_ns();
+// Runs the tasks due at machine time now (-1: unknown, ask the clock);
+// returns that time, or -1 when a task ran (and may have moved the clock).
+int64_t run_due_tasks(int64_t now) {
+    if (now < 0) now = host().now_ns();
     if (g_first_due == INT64_MIN) g_first_due = earliest_due();
     if (now < g_first_due) return now;
     // Copy the ids first: a task may add or remove tasks.
@@ -140,16 +140,23 @@ void poll(int64_t cost_ns) { (void)poll_then_now(cost_ns); }
 
 int64_t poll_then_now(int64_t cost_ns) {
     ensure_booted();
-    account_io_time();
-    if (cost_ns > 0) host().spend_ns(cost_ns);
+    // The bus time and the poll's cost pass as two spends, as the clock's
+    // idle checks count them; the last one hands back the time.
+    int64_t now = -1;
+    if (const int64_t io = take_io_time_ns(); io > 0) {
+        if (cost_ns > 0)
+            host().spend_ns(io);
+        else
+            now = host().spend_then_now_ns(io);
+    }
+    if (cost_ns > 0) now = host().spend_then_now_ns(cost_ns);
     if (g_in_poll) return now_ns();  // a task or handler that polls does not re-enter
-    int64_t now = 0;
     {
         g_in_poll = true;
         struct Leave {  // a handler may end the program by throwing through here
             ~Leave() { g_in_poll = false; }
         } leave;
-        now = run_due_tasks();
+        now = run_due_tasks(now);
         if (deliver_events()) now = -1;
     }
     // Nothing ran and nothing is owed to the clock: the time the tasks were

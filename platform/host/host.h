@@ -60,6 +60,11 @@ public:
     virtual void sleep_until(int64_t deadline_ns) = 0;
     // Headless: the machine spent this long in a busy poll (a port read).
     virtual void spend_ns(int64_t ns) = 0;
+    // spend_ns(ns), then now_ns(): one call where the clock is asked once.
+    virtual int64_t spend_then_now_ns(int64_t ns) {
+        spend_ns(ns);
+        return now_ns();
+    }
     // Makes sure the picture is visible (opens the window on first use).
     virtual void open(const std::string& title) = 0;
     // Called at each vertical retrace with a freshly scanned-out frame source.

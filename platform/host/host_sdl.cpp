@@ -145,6 +145,7 @@ public:
     int64_t now_ns() override { return clock_.now(); }
     void sleep_until(int64_t deadline_ns) override { clock_.sleep_until(std::min(deadline_ns, script_due())); }
     void spend_ns(int64_t ns) override { clock_.spend(ns); }
+    int64_t spend_then_now_ns(int64_t ns) override { return clock_.spend_then_now(ns); }
     void open(const std::string& title) override;
     void present(const Frame& frame) override;
     bool wants_frame() override;

@@ -128,6 +128,13 @@ void PacedClock::spend(int64_t ns) {
     pace();
 }
 
+// spend() caught the clock up with its reading, which now() would take
+// again a moment later.
+int64_t PacedClock::spend_then_now(int64_t ns) {
+    spend(ns);
+    return clock_;
+}
+
 void PacedClock::sleep_until(int64_t deadline_ns) {
     catch_up();
     if (deadline_ns <= clock_) return;

@@ -64,6 +64,8 @@ public:
     int64_t now();
     // A poll that costs ns of machine time.
     void spend(int64_t ns);
+    // spend(ns) and then now(), without reading real time again.
+    int64_t spend_then_now(int64_t ns);
     // A wait of the machine until deadline_ns (returns early on input).
     void sleep_until(int64_t deadline_ns);
     // An input event was handed to the machine.

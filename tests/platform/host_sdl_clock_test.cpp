@@ -176,3 +176,26 @@ TEST(PacedClock, IdleLoopLandsWhereTheStatusSettlesAndSleepsOnceAFrame) {
     EXPECT_EQ(blank_ends, settled_frames);
     EXPECT_LE(real.sleeps, FRAMES + 2);
 }
+
+// spend_then_now() is spend() and now() with the clock read once: the same
+// machine times, sleeps and idle turns as the two calls, over polls that
+// run ahead (and sleep), go idle, and come after a long computation.
+TEST(PacedClock, SpendThenNowGivesWhatSpendAndNowGive) {
+    FakeRealTime real_a, real_b;
+    const MachineView view{[] { return INT64_MAX; }, [] { return uint64_t(0); }};
+    PacedClock a{real_a, view}, b{real_b, view};
+    std::vector<int64_t> times_a, times_b;
+    for (int i = 0; i < 20000; ++i) {
+        const int64_t step = i == 12000 ? 50 * MS : 100;  // one long computation without polls
+        real_a.t += step;
+        real_b.t += step;
+        a.spend(1000);
+        times_a.push_back(a.now());
+        times_b.push_back(b.spend_then_now(1000));
+        ASSERT_EQ(a.idle(), b.idle()) << i;
+    }
+    EXPECT_EQ(times_a, times_b);
+    EXPECT_EQ(real_a.t, real_b.t);
+    EXPECT_EQ(real_a.sleeps, real_b.sleeps);
+    EXPECT_GT(real_a.sleeps, 0);
+}

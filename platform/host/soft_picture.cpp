@@ -94,6 +94,30 @@ __attribute__((target("avx2"))) void pack_row_wide(uint32_t* out, const uint8_t*
     for (; x < n; ++x) out[x] = pack(rgb[x * BYTES_PER_RGB], rgb[x * BYTES_PER_RGB + 1], rgb[x * BYTES_PER_RGB + 2]);
 }
 
+// mix_rows sixteen pixels a step.
+__attribute__((target("avx512f,avx512bw"))) void mix_rows_widest(uint32_t* out, const uint32_t* a, const uint32_t* b,
+                                                                int w, size_t n) {
+    constexpr size_t PIXELS_A_STEP = 16;
+    const __m512i iw = _mm512_set1_epi16(int16_t(WEIGHT_ONE - w)), uw = _mm512_set1_epi16(int16_t(w));
+    const __m512i half = _mm512_set1_epi16(WEIGHT_ONE / 2), zero = _mm512_setzero_si512();
+    size_t x = 0;
+    for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) {
+        const __m512i p = _mm512_loadu_si512(a + x), q = _mm512_loadu_si512(b + x);
+        const __m512i lo = _mm512_srli_epi16(
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(p, zero), iw),
+                                              _mm512_mullo_epi16(_mm512_unpacklo_epi8(q, zero), uw)),
+                             half),
+            8);
+        const __m512i hi = _mm512_srli_epi16(
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(p, zero), iw),
+                                              _mm512_mullo_epi16(_mm512_unpackhi_epi8(q, zero), uw)),
+                             half),
+            8);
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(lo, hi));
+    }
+    for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
+}
+
 // mix_rows eight pixels a step.
 __attribute__((target("avx2"))) void mix_rows_wide(uint32_t* out, const uint32_t* a, const uint32_t* b, int w,
                                                    size_t n) {
@@ -264,6 +288,10 @@ RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last, PixelTar
             line_b_row_ = t.b;
         }
 #if PLANOR_SOFT_AVX2
+        if (kernel_width() == KernelWidth::avx512) {
+            mix_rows_widest(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
+            continue;
+        }
         if (wide()) {
             mix_rows_wide(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
             continue;

@@ -115,7 +115,7 @@ TEST(SoftPicture, SharpScalingOfAPictureIsTheRoundedMixOfItsTapsInAnyTarget) {
     // Stretched, and shrunk (where the eight pixels of a vector step reach
     // further than eight frame pixels).
     for (const PictureRect rect : {PictureRect{3, 2, WW - 6, WH - 4}, PictureRect{5, 4, 21, 9}})
-    for (const KernelWidth width : {KernelWidth::avx512, KernelWidth::baseline}) {
+    for (const KernelWidth width : {KernelWidth::avx512, KernelWidth::avx2, KernelWidth::baseline}) {
     limit_kernel_width(width);
     SoftPicture pic;
     pic.layout(DisplaySize{WW, WH}, rect, FW, FH, ScaleMode::Sharp);

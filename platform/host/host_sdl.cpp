@@ -32,6 +32,7 @@
 #include "platform/host/png_writer.h"
 #include "platform/host/script.h"
 #include "platform/host/settings.h"
+#include "platform/host/display_pace.h"
 #include "platform/host/soft_picture.h"
 #include "platform/host/window_icon.h"
 
@@ -143,7 +144,9 @@ public:
     ~SdlHost() override;
     bool headless() const override { return false; }
     int64_t now_ns() override { return clock_.now(); }
-    void sleep_until(int64_t deadline_ns) override { clock_.sleep_until(std::min(deadline_ns, script_due())); }
+    void sleep_until(int64_t deadline_ns) override {
+        clock_.sleep_until(std::min({deadline_ns, script_due(), pace_.wake_ns()}));
+    }
     void spend_ns(int64_t ns) override { clock_.spend(ns); }
     int64_t spend_then_now_ns(int64_t ns) override { return clock_.spend_then_now(ns); }
     void open(const std::string& title) override;
@@ -194,6 +197,7 @@ private:
     bool soft_ = false;
     SoftPicture soft_picture_;
     DisplaySize soft_window_{};  // the window size soft_picture_ was laid out for
+    DisplayPace pace_;           // pictures taken no faster than the display shows them
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;  // when the window's events were last looked at
     int64_t last_sdl_pump_real_ = 0;              // when SDL's pump last ran
     std::vector<HostEvent> pending_;
@@ -230,7 +234,8 @@ private:
 
 MachineView SdlHost::machine_view() {
     MachineView v = default_machine_view();
-    v.next_task_due = [this, due = v.next_task_due] { return std::min(due(), script_due()); };
+    // A picture the window did not take yet is due at the display's next turn.
+    v.next_task_due = [this, due = v.next_task_due] { return std::min({due(), script_due(), pace_.wake_ns()}); };
     return v;
 }
 
@@ -358,6 +363,9 @@ void SdlHost::open(const std::string& title) {
             SDL_FreeSurface(icon);
         }
         make_renderer();
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) pace_.set_rate(mode.refresh_rate);
     }
     if (!renderer_ && !soft_) {
         host_say("cannot open a window: " + std::string(SDL_GetError()));
@@ -514,6 +522,7 @@ void SdlHost::draw() {
 
 void SdlHost::present(const Frame& f) {
     if (gif_.recording()) gif_.add(f, clock_.now());
+    pace_.shown(clock_.now());
     if ((!renderer_ && !soft_) || f.width <= 0 || f.height <= 0 ||
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;
@@ -557,8 +566,13 @@ void SdlHost::present(const Frame& f) {
     draw();
 }
 
-// A minimized window shows nothing, unless it is being recorded.
-bool SdlHost::wants_frame() { return window_ && (!minimized_ || gif_.recording()); }
+// A minimized window shows nothing, unless it is being recorded; a recording
+// keeps every picture, the window only as many as its display shows.
+bool SdlHost::wants_frame() {
+    if (!window_) return false;
+    if (gif_.recording()) return true;
+    return !minimized_ && pace_.takes(clock_.now());
+}
 
 void SdlHost::toggle_fullscreen() {
     if (!window_) return;

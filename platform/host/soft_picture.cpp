@@ -94,13 +94,33 @@ __attribute__((target("avx2"))) void pack_row_wide(uint32_t* out, const uint8_t*
     for (; x < n; ++x) out[x] = pack(rgb[x * BYTES_PER_RGB], rgb[x * BYTES_PER_RGB + 1], rgb[x * BYTES_PER_RGB + 2]);
 }
 
-// mix_rows sixteen pixels a step.
+// Pixels before out's first 64-byte boundary (out is 4-byte aligned), at
+// most n: the widest kernels store the rest whole lines at a time, past
+// the cache. The window's surface is read next by the display server, not
+// by us, so its lines need not be fetched before they are written over.
+constexpr size_t LINE_BYTES = 64;
+size_t pixels_to_line(const uint32_t* out, size_t n) {
+    const size_t off = reinterpret_cast<uintptr_t>(out) % LINE_BYTES;
+    return std::min(n, off == 0 ? 0 : (LINE_BYTES - off) / sizeof(uint32_t));
+}
+
+// out[x] := src[x] for x < n, the whole lines past the cache.
+__attribute__((target("avx512f"))) void copy_row_widest(uint32_t* out, const uint32_t* src, size_t n) {
+    constexpr size_t PIXELS_A_STEP = LINE_BYTES / sizeof(uint32_t);
+    size_t x = pixels_to_line(out, n);
+    std::memcpy(out, src, x * sizeof(uint32_t));
+    for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), _mm512_loadu_si512(src + x));
+    std::memcpy(out + x, src + x, (n - x) * sizeof(uint32_t));
+}
+
+// mix_rows sixteen pixels a step, the whole lines past the cache.
 __attribute__((target("avx512f,avx512bw"))) void mix_rows_widest(uint32_t* out, const uint32_t* a, const uint32_t* b,
                                                                 int w, size_t n) {
     constexpr size_t PIXELS_A_STEP = 16;
     const __m512i iw = _mm512_set1_epi16(int16_t(WEIGHT_ONE - w)), uw = _mm512_set1_epi16(int16_t(w));
     const __m512i half = _mm512_set1_epi16(WEIGHT_ONE / 2), zero = _mm512_setzero_si512();
     size_t x = 0;
+    for (const size_t head = pixels_to_line(out, n); x < head; ++x) out[x] = mix(a[x], b[x], w);
     for (; x + PIXELS_A_STEP <= n; x += PIXELS_A_STEP) {
         const __m512i p = _mm512_loadu_si512(a + x), q = _mm512_loadu_si512(b + x);
         const __m512i lo = _mm512_srli_epi16(
@@ -113,7 +133,7 @@ __attribute__((target("avx512f,avx512bw"))) void mix_rows_widest(uint32_t* out, 
                                               _mm512_mullo_epi16(_mm512_unpackhi_epi8(q, zero), uw)),
                              half),
             8);
-        _mm512_storeu_si512(out + x, _mm512_packus_epi16(lo, hi));
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), _mm512_packus_epi16(lo, hi));
     }
     for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
 }
@@ -280,6 +300,12 @@ RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last, PixelTar
         }
         uint32_t* out = target.pixels + size_t(picture_.y + y) * target.pitch + size_t(picture_.x);
         if (t.w == 0) {
+#if PLANOR_SOFT_AVX2
+            if (kernel_width() == KernelWidth::avx512) {
+                copy_row_widest(out, line_a_.data(), line_a_.size());
+                continue;
+            }
+#endif
             std::memcpy(out, line_a_.data(), line_a_.size() * sizeof(uint32_t));
             continue;
         }
@@ -299,6 +325,9 @@ RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last, PixelTar
 #endif
         mix_rows(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
     }
+#if PLANOR_SOFT_AVX2
+    if (kernel_width() == KernelWidth::avx512) _mm_sfence();  // the lines stored past the cache are out
+#endif
     return RowSpan{picture_.y + y0, picture_.y + y1};
 }
 

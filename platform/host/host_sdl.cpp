@@ -638,7 +638,10 @@ bool SdlHost::next_event(HostEvent& ev) {
     if (pending_pos_ >= pending_.size()) {
         pending_.clear();
         pending_pos_ = 0;
-        if (real_.now_ns() - last_pump_real_ >= PUMP_INTERVAL_NS) pump();
+        // Asked for in a poll, which has just read the clock in its spend.
+        int64_t real = 0;
+        if (!clock_.take_spend_read(real)) real = real_.now_ns();
+        if (real - last_pump_real_ >= PUMP_INTERVAL_NS) pump();
         if (take_break_signal()) break_pending_ = true;
         if (break_pending_) {
             break_pending_ = false;

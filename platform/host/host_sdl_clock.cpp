@@ -95,6 +95,7 @@ void PacedClock::idle_poll() {
 
 void PacedClock::spend(int64_t ns) {
     read_real();
+    spend_read_fresh_ = true;  // sleeps below read again, so the reading stays the latest
     in_spend_ = true;
     struct Leave {
         bool& flag;

@@ -71,6 +71,14 @@ public:
     // An input event was handed to the machine.
     void note_activity();
     bool idle() const { return idle_; }
+    // The real time the last spend read, handed out once: a check right
+    // after a poll's spend can take it instead of reading the clock again.
+    bool take_spend_read(int64_t& real_ns) {
+        if (!spend_read_fresh_) return false;
+        spend_read_fresh_ = false;
+        real_ns = real_read_;
+        return true;
+    }
     // Real time the clock spent asleep so far (for measurements).
     int64_t slept_ns() const { return slept_total_; }
 
@@ -93,6 +101,7 @@ private:
     // idle checks all take that reading (sleeps read it again).
     int64_t real_read_ = 0;
     bool in_spend_ = false;
+    bool spend_read_fresh_ = false;  // real_read_ is a spend's and not handed out yet
 
     int64_t read_real();
     int64_t real_now();

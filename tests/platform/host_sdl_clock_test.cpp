@@ -199,3 +199,20 @@ TEST(PacedClock, SpendThenNowGivesWhatSpendAndNowGive) {
     EXPECT_EQ(real_a.sleeps, real_b.sleeps);
     EXPECT_GT(real_a.sleeps, 0);
 }
+
+// The reading a spend hands out is the real time as the spend left it
+// (after any sleep of its own), and it is handed out once.
+TEST(PacedClock, ASpendsReadingIsTheLatestAndHandedOutOnce) {
+    FakeRealTime real;
+    PacedClock clock{real, MachineView{[] { return INT64_MAX; }, [] { return uint64_t(0); }}};
+    int64_t r = -1;
+    EXPECT_FALSE(clock.take_spend_read(r));  // nothing spent yet
+    real.t = 5 * MS;
+    clock.spend(20 * MS);  // far ahead of real time: the spend sleeps
+    ASSERT_GT(real.t, 5 * MS);
+    ASSERT_TRUE(clock.take_spend_read(r));
+    EXPECT_EQ(r, real.t);
+    EXPECT_FALSE(clock.take_spend_read(r));
+    (void)clock.now();  // not a spend
+    EXPECT_FALSE(clock.take_spend_read(r));
+}

@@ -146,8 +146,10 @@ TEST_F(PictureFiles, AnEmptyWorkingAreaIsNotSaved) {
 }
 
 TEST_F(PictureFiles, IbmSaveWritesARunLengthBitmapThatDrawsThePicture) {
-    for (const int side : {8, 32}) {
-        paint(side, side - 3, [](int x, int y) { return x == y ? 0 : pattern(x, y); });
+    struct Size { int w, h; };
+    for (const Size size : {Size{8, 5}, Size{32, 29}, Size{32, 32}}) {
+        const int side = size.w;
+        paint(side, size.h, [](int x, int y) { return x == y ? 0 : pattern(x, y); });
         FileName = "PIC.IBM";
         EXPECT_EQ(RunPicturePath(PicFormat::Ibm, false), "\"PIC.IBM\" saved.");
         const Bytes ibm = read_file("PIC.IBM");
@@ -155,7 +157,8 @@ TEST_F(PictureFiles, IbmSaveWritesARunLengthBitmapThatDrawsThePicture) {
         x_clear_vram();
         PutIBM(0, 0, ibm);
         for (int x = 0; x < side; ++x)
-            for (int y = 0; y < side - 3; ++y) ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << side << ": " << x << "," << y;
+            for (int y = 0; y < size.h; ++y)
+                ASSERT_EQ(pixel(x, y), EdPixel(x, y)) << side << "x" << size.h << ": " << x << "," << y;
     }
 }
 

@@ -2,14 +2,9 @@
 #include "GameSound.h"
 
 #include "GameState.h"
-#include "platform/devices/timer.h"
-#include "platform/ports.h"
+#include "platform/dos/runtime.h"
 
 namespace {
-
-constexpr uint8_t LOW_BYTE = 0xFF;
-constexpr int BYTE_BITS = 8;
-constexpr uint8_t SPEAKER_ON = pc::PORT_B_TIMER2_GATE | pc::PORT_B_SPEAKER_DATA;
 
 // The explosion's steps by counter value.
 constexpr uint8_t STEP_700 = 10, STEP_750 = 9, STEP_800 = 8, STEP_HOLD = 7, STEP_SILENCE = 1;
@@ -18,18 +13,9 @@ constexpr uint16_t TONE_700 = 700, TONE_750 = 750, TONE_800 = 800;
 
 }  // namespace
 
-void SpeakerTone(uint16_t hz) {
-    const uint32_t divisor = hz == 0 ? pc::PIT_FULL_COUNT : uint32_t(pc::PIT_CLOCK_HZ / hz);
-    const uint16_t reload = divisor >= pc::PIT_FULL_COUNT ? 0 : uint16_t(divisor);
-    pc::outb(pc::PIT_CONTROL, pc::PIT_CTRL_CH2_SQUARE_LOHI);
-    pc::outb(pc::PIT_CHANNEL2, uint8_t(reload & LOW_BYTE));
-    pc::outb(pc::PIT_CHANNEL2, uint8_t(reload >> BYTE_BITS));
-    pc::outb(pc::SYSTEM_PORT_B, uint8_t((pc::inb(pc::SYSTEM_PORT_B) & pc::PORT_B_WRITABLE) | SPEAKER_ON));
-}
+void SpeakerTone(uint16_t hz) { pc::sound(hz); }
 
-void SpeakerOff() {
-    pc::outb(pc::SYSTEM_PORT_B, uint8_t(pc::inb(pc::SYSTEM_PORT_B) & ~SPEAKER_ON & pc::PORT_B_WRITABLE));
-}
+void SpeakerOff() { pc::no_sound(); }
 
 void ExplosionStart() {
     SpeakerOff();

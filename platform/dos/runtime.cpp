@@ -177,15 +177,19 @@ void keep_window_current() { poll(); }
 
 // --- sound ---
 void sound(uint32_t hz) {
-    constexpr uint32_t LOWEST_HZ = uint32_t(PIT_CLOCK_HZ / 0xFFFF) + 1;  // the reload fits 16 bits
-    const uint32_t reload = uint32_t(PIT_CLOCK_HZ / std::clamp(hz, LOWEST_HZ, uint32_t(PIT_CLOCK_HZ)));
+    // Below what 16 bits can count (about 18 Hz) the channel counts its full
+    // 65536, which a reload of 0 asks for.
+    const uint32_t divisor = hz == 0 ? PIT_FULL_COUNT : uint32_t(PIT_CLOCK_HZ / std::min(hz, uint32_t(PIT_CLOCK_HZ)));
+    const uint16_t reload = divisor >= PIT_FULL_COUNT ? 0 : uint16_t(divisor);
     outb(PIT_CONTROL, PIT_CTRL_CH2_SQUARE_LOHI);
     outb(PIT_CHANNEL2, uint8_t(reload & 0xFF));
     outb(PIT_CHANNEL2, uint8_t(reload >> 8));
-    outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) | PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA));
+    outb(SYSTEM_PORT_B, uint8_t((inb(SYSTEM_PORT_B) & PORT_B_WRITABLE) | PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA));
 }
 
-void no_sound() { outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) & ~(PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA))); }
+void no_sound() {
+    outb(SYSTEM_PORT_B, uint8_t(inb(SYSTEM_PORT_B) & PORT_B_WRITABLE & ~(PORT_B_TIMER2_GATE | PORT_B_SPEAKER_DATA)));
+}
 
 // --- random ---
 void randomize() {

@@ -96,8 +96,9 @@ void keep_window_current();
 
 // --- sound ---
 // The speaker sounds a square wave of hz through the timer's channel 2
-// until no_sound(); hz is held to what the channel can count (19 to
-// 1193182). What a program's beep wants.
+// until no_sound(); below about 18 Hz (and for 0) the channel counts its
+// full 65536, above 1193182 Hz it counts 1. What a program's beep or tone
+// wants.
 void sound(uint32_t hz);
 void no_sound();
 

@@ -281,10 +281,10 @@ TEST(SpeakerWavEnv, PulseCarrierAndToneHarmonicsLeaveNoAliasWithin40dB) {
     const size_t tone_from = size_t(AUDIO_RATE_HZ + AUDIO_RATE_HZ * GAP_NS / SECOND_NS) + MARGIN;
     ASSERT_GE(w.samples.size(), tone_from + N);
     using wav_analysis::bin_hz;
-    const auto strongest = [](const std::vector<double>& spec, auto counts) {
+    const auto strongest = [](const std::vector<double>& power, auto counts) {
         double best = 0, at = 0;
-        for (size_t k = 0; k < spec.size(); ++k)
-            if (counts(bin_hz(k, N)) && spec[k] > best) best = spec[k], at = bin_hz(k, N);
+        for (size_t k = 0; k < power.size(); ++k)
+            if (counts(bin_hz(k, N)) && power[k] > best) best = power[k], at = bin_hz(k, N);
         return std::pair{best, at};
     };
     constexpr double BELOW_40DB = 0.01;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/read_to_end.h"
+
 namespace pc {
 
 namespace {
@@ -23,20 +25,6 @@ namespace {
 constexpr size_t MAX_CUE_BYTES = 1 << 20;
 // Largest report a child may send: the names of 99 tracks fit in the sheet.
 constexpr size_t MAX_REPORT_BYTES = 2 * MAX_CUE_BYTES;
-constexpr size_t READ_CHUNK = 64 * 1024;
-
-// Reads fd to its end, at most limit bytes (false beyond it or on an error).
-bool read_all(int fd, std::string& out, size_t limit) {
-    char buf[READ_CHUNK];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (out.size() + size_t(n) > limit) return false;
-        out.append(buf, size_t(n));
-    }
-}
 
 bool write_all(int fd, const std::string& s) {
     size_t done = 0;
@@ -131,7 +119,7 @@ bool parse_in_child(const std::string& text, bool& parsed, std::vector<CueTrack>
     }
     ::close(fds[1]);
     std::string report;
-    const bool got = read_all(fds[0], report, MAX_REPORT_BYTES);
+    const bool got = read_to_end(fds[0], report, MAX_REPORT_BYTES) == ReadEnd::whole;
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -178,7 +166,7 @@ bool read_sheet_text(const std::string& path, std::string& text, std::string& er
     if (fd < 0) return error = "cannot open the CUE sheet " + cue_shown(path), false;
     struct stat st {};
     std::string why = ::fstat(fd, &st) != 0 ? std::strerror(errno) : not_a_sheet(st);
-    if (why.empty() && (!read_all(fd, text, MAX_CUE_BYTES) || text.find('\0') != std::string::npos))
+    if (why.empty() && (read_to_end(fd, text, MAX_CUE_BYTES) != ReadEnd::whole || text.find('\0') != std::string::npos))
         why = "not a CUE sheet";
     ::close(fd);
     if (!why.empty()) return error = cue_shown(path) + ": " + why, false;

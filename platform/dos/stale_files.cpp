@@ -18,6 +18,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/read_to_end.h"
+
 namespace pc {
 
 namespace {
@@ -96,9 +98,7 @@ void carry_out(const std::string& folder, const std::string& record) {
     const int fd = ::open(in_folder(folder, record).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return;
     std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < MAX_RECORD_BYTES;)
-        text.append(buf, size_t(n));
+    read_to_end(fd, text, MAX_RECORD_BYTES);  // a record cut short still names whole lines before the cut
     ::close(fd);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "platform/host/gif_recorder.h"
 #include "platform/host/settings.h"
 #include "platform/observe.h"
+#include "platform/read_to_end.h"
 #include "platform/vga/vga_timing.h"
 
 #if __has_include("platform/host/png_writer.h")
@@ -41,7 +41,6 @@ constexpr int64_t MOVE_SETTLE_NS = 20 * MS;
 constexpr int64_t ROOM_RECHECK_NS = 1 * MS;
 // The longest script read (a long hand-written one is a few kilobytes).
 constexpr size_t MAX_SCRIPT_BYTES = size_t(4) << 20;
-constexpr size_t SCRIPT_READ_CHUNK = 64 * 1024;
 
 using Step = ScriptPlayer::Step;
 using Kind = Step::Kind;
@@ -347,15 +346,17 @@ bool plain_file_name(const std::string& f) {
     return std::none_of(f.begin(), f.end(), [](char c) { return c == '/' || c == '\\' || std::iscntrl(uint8_t(c)); });
 }
 
-// The file of `record NAME`: a plain name inside PLANOR_SHOTS, with .gif
-// added when it has not that ending; false with error set otherwise.
-bool recording_name(const std::string& arg, std::string& file, std::string& error) {
+// The file of `shot NAME` or `record NAME`: a plain name (quotes allowed)
+// inside PLANOR_SHOTS, with `ending` added when it has not that ending;
+// false with error set otherwise (`missing` when there is no name at all).
+bool shots_file_name(const std::string& cmd, const std::string& arg, const std::string& ending,
+                     const std::string& missing, std::string& file, std::string& error) {
     file = arg;
     if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
-    if (file.empty()) return error = "record needs a file name (NAME.gif) or stop", false;
+    if (file.empty()) return error = missing, false;
     if (!plain_file_name(file))
-        return error = "record needs a plain file name, without a folder (it goes into PLANOR_SHOTS)", false;
-    if (!lower(file).ends_with(".gif")) file += ".gif";
+        return error = cmd + " needs a plain file name, without a folder (it goes into PLANOR_SHOTS)", false;
+    if (!lower(file).ends_with(ending)) file += ending;
     return true;
 }
 
@@ -405,12 +406,8 @@ bool build_line(Builder& b, const std::string& cmd, const std::string& arg, bool
             b.button(button, cmd == "press");
         }
     } else if (cmd == "shot") {
-        std::string f = trim(arg);
-        if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
-        if (f.empty()) return error = "shot needs a file name", false;
-        if (!plain_file_name(f))
-            return error = "shot needs a plain file name, without a folder (it goes into PLANOR_SHOTS)", false;
-        if (!lower(f).ends_with(".png")) f += ".png";
+        std::string f;
+        if (!shots_file_name("shot", arg, ".png", "shot needs a file name", f, error)) return false;
         b.shot(f);
     } else if (cmd == "record") {
         if (lower(arg) == "stop") {
@@ -420,7 +417,8 @@ bool build_line(Builder& b, const std::string& cmd, const std::string& arg, bool
             return true;
         }
         std::string f;
-        if (!recording_name(arg, f, error)) return false;
+        if (!shots_file_name("record", arg, ".gif", "record needs a file name (NAME.gif) or stop", f, error))
+            return false;
         if (recording) return error = "a recording is running already (record stop first)", false;
         b.record(f);
         recording = true;
@@ -468,23 +466,10 @@ bool read_script(const std::string& path, std::string& text, std::string& error)
         ::close(fd);
         return error = too_long, false;
     }
-    char buf[SCRIPT_READ_CHUNK];
-    bool ok = same_kind;
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (text.size() + size_t(n) > MAX_SCRIPT_BYTES) {
-            ::close(fd);
-            return error = too_long, false;
-        }
-        text.append(buf, size_t(n));
-    }
+    const ReadEnd end = same_kind ? read_to_end(fd, text, MAX_SCRIPT_BYTES) : ReadEnd::failed;
     ::close(fd);
-    if (!ok) return error = path + ": cannot read the script", false;
+    if (end == ReadEnd::too_long) return error = too_long, false;
+    if (end != ReadEnd::whole) return error = path + ": cannot read the script", false;
     return true;
 }
 

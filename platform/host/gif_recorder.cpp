@@ -60,6 +60,7 @@ GifRecorder::~GifRecorder() {
 // Retraces are counted from the start: the first one after it is 1.
 int64_t GifRecorder::retrace_of(int64_t ns) const { return int64_t(std::ceil(double(ns - start_ns_) / retrace_ns_)); }
 int64_t GifRecorder::time_of(int64_t retrace) const { return start_ns_ + std::llround(double(retrace) * retrace_ns_); }
+int64_t GifRecorder::sample_after(int64_t retrace) const { return (retrace / every_n_ + 1) * every_n_; }
 
 bool GifRecorder::start(const std::string& path, const Frame& shown, int64_t now_ns, int every_n,
                         std::string& error) {
@@ -140,7 +141,7 @@ void GifRecorder::hold(const Frame& f, int64_t retrace) {
 void GifRecorder::flush_held(int64_t before_retrace) {
     if (!held_.valid) return;
     held_.valid = false;
-    const int64_t sample = (held_.retrace / every_n_ + 1) * every_n_;
+    const int64_t sample = sample_after(held_.retrace);
     if (sample < before_retrace) record(held_.index.data(), held_.rgb.data(), time_of(sample));
 }
 
@@ -257,8 +258,7 @@ bool GifRecorder::stop(int64_t now_ns, std::string& error) {
     if (!open_) return true;
     if (held_.valid) {  // the last picture shown belongs in the file even before its sampled retrace
         held_.valid = false;
-        const int64_t sample = (held_.retrace / every_n_ + 1) * every_n_;
-        record(held_.index.data(), held_.rgb.data(), std::min(time_of(sample), now_ns));
+        record(held_.index.data(), held_.rgb.data(), std::min(time_of(sample_after(held_.retrace)), now_ns));
     }
     Image end;
     end.end = true;

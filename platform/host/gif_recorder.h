@@ -77,6 +77,7 @@ private:
 
     int64_t retrace_of(int64_t ns) const;
     int64_t time_of(int64_t retrace) const;
+    int64_t sample_after(int64_t retrace) const;  // the first sampled retrace after this one
     void record(const uint8_t* index, const uint8_t* rgb, int64_t at_ns);
     void hold(const Frame& f, int64_t retrace);
     void flush_held(int64_t before_retrace);

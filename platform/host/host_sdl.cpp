@@ -521,8 +521,9 @@ void SdlHost::draw() {
 }
 
 void SdlHost::present(const Frame& f) {
-    if (gif_.recording()) gif_.add(f, clock_.now());
-    pace_.shown(clock_.now());
+    const int64_t now = clock_.now();
+    if (gif_.recording()) gif_.add(f, now);
+    pace_.shown(now);
     if ((!renderer_ && !soft_) || f.width <= 0 || f.height <= 0 ||
         f.rgb.size() < size_t(f.width) * size_t(f.height) * BYTES_PER_RGB)
         return;

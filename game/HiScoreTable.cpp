@@ -47,8 +47,9 @@ std::string keep_aside(const std::string& file) {
     for (int i = 0; i <= DAMAGED_COPIES; ++i) {
         const std::string ext = i == 0 ? "BAD" : (i < 10 ? "B0" : "B") + std::to_string(i);
         const std::string name = std::string(DAMAGED_BASE) + "." + ext;
-        if (name_taken(pc::user_file(name))) continue;
-        last = pc::dos_rename(file, pc::user_file(name));
+        const std::string copy = pc::user_file(name);
+        if (name_taken(copy)) continue;
+        last = pc::dos_rename(file, copy);
         if (last == pc::DosError::ok) return name;
     }
     throw pc::IoError(HISCORE_FILE, std::string("damaged, and it cannot be kept aside: ") + pc::dos_error_text(last));

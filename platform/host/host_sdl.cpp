@@ -193,9 +193,10 @@ private:
     bool user_sized_ = false;    // the user resized the window: keep that size
     SDL_Texture* sharp_ = nullptr;  // sharp scaling's whole-factor step
     // Software drawing: no renderer; the picture is scaled on the CPU and
-    // only the window rows that changed are shown (soft_picture.h).
+    // only the window pixels that changed are drawn (soft_picture.h).
     bool soft_ = false;
     SoftPicture soft_picture_;
+    std::vector<ColumnSpan> changed_;  // per frame row from present()'s first: the columns that changed
     DisplaySize soft_window_{};  // the window size soft_picture_ was laid out for
     DisplayPace pace_;           // pictures taken no faster than the display shows them
     int64_t last_pump_real_ = -PUMP_INTERVAL_NS;  // when the window's events were last looked at
@@ -215,7 +216,8 @@ private:
     SDL_Texture* sharp_texture(int w, int h);
     void draw();
     void make_renderer();
-    void soft_show(int first, int last);
+    void soft_show(int first, int last, const ColumnSpan* changed = nullptr);
+    int take_changed_rows(const Frame& f, int first, int last);
     DisplaySize output_size() const;
     void pump();
     void watch_display_socket();
@@ -452,10 +454,10 @@ SDL_Texture* SdlHost::sharp_texture(int w, int h) {
     return sharp_;
 }
 
-// Frame rows [first, last] into the window's surface, and those window rows
-// shown; a new window size or frame size lays the picture out again and
-// shows all of it.
-void SdlHost::soft_show(int first, int last) {
+// Frame rows [first, last] (with changed, only those columns of each) into
+// the window's surface, and the window area drawn shown; a new window size
+// or frame size lays the picture out again and shows all of it.
+void SdlHost::soft_show(int first, int last, const ColumnSpan* changed) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
     if (!surface || frame_.width <= 0) return;
     const DisplaySize win{surface->w, surface->h};
@@ -466,31 +468,56 @@ void SdlHost::soft_show(int first, int last) {
         soft_window_ = win;
         first = 0;
         last = frame_.height - 1;
+        changed = nullptr;
     }
     // A surface of the picture's own pixel format is drawn into directly,
-    // which saves copying every changed row once more.
+    // which saves copying every changed pixel once more.
     const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % sizeof(uint32_t) == 0;
     if (direct && fresh) SDL_FillRect(surface, nullptr, 0);  // the border
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    RowSpan rows;
+    DrawnArea drawn;
     if (direct) {
-        rows = soft_picture_.draw_rows(frame_.rgb.data(), first, last,
-                                       PixelTarget{static_cast<uint32_t*>(surface->pixels),
-                                                   size_t(surface->pitch) / sizeof(uint32_t)});
+        drawn = soft_picture_.draw_rows(frame_.rgb.data(), first, last,
+                                        PixelTarget{static_cast<uint32_t*>(surface->pixels),
+                                                    size_t(surface->pitch) / sizeof(uint32_t)},
+                                        changed);
     } else {
-        rows = soft_picture_.draw_rows(frame_.rgb.data(), first, last);
+        drawn = soft_picture_.draw_rows(frame_.rgb.data(), first, last, changed);
     }
-    const int y0 = fresh ? 0 : rows.first, y1 = fresh ? win.h : rows.end;
-    if (!direct && y0 < y1) {
-        const int pitch = win.w * int(sizeof(uint32_t));
-        SDL_ConvertPixels(win.w, y1 - y0, SDL_PIXELFORMAT_RGB888, soft_picture_.pixels() + size_t(y0) * size_t(win.w),
-                          pitch, surface->format->format,
-                          static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch, surface->pitch);
+    if (fresh) drawn = DrawnArea{0, win.h, 0, win.w};
+    if (!direct && drawn.first < drawn.end) {
+        const int w = drawn.right - drawn.left, bytes = surface->format->BytesPerPixel;
+        SDL_ConvertPixels(w, drawn.end - drawn.first, SDL_PIXELFORMAT_RGB888,
+                          soft_picture_.pixels() + size_t(drawn.first) * size_t(win.w) + size_t(drawn.left),
+                          win.w * int(sizeof(uint32_t)), surface->format->format,
+                          static_cast<uint8_t*>(surface->pixels) + size_t(drawn.first) * surface->pitch +
+                              size_t(drawn.left) * size_t(bytes),
+                          surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (y0 >= y1) return;
-    const SDL_Rect shown{0, y0, win.w, y1 - y0};
+    if (drawn.first >= drawn.end) return;
+    const SDL_Rect shown{drawn.left, drawn.first, drawn.right - drawn.left, drawn.end - drawn.first};
     SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+}
+
+// Takes frame rows [first, last] of f whose pixels differ from frame_'s into
+// frame_, noting in changed_ the columns of each that differ; returns how
+// many rows differ.
+int SdlHost::take_changed_rows(const Frame& f, int first, int last) {
+    const size_t pitch = size_t(f.width) * BYTES_PER_RGB;
+    changed_.resize(size_t(last - first + 1));
+    int rows = 0;
+    for (int y = first; y <= last; ++y) {
+        const uint8_t* now = &f.rgb[size_t(y) * pitch];
+        uint8_t* shown = &frame_.rgb[size_t(y) * pitch];
+        const ColumnSpan c = changed_columns(now, shown, f.width);
+        changed_[size_t(y - first)] = c;
+        if (c.empty()) continue;
+        ++rows;
+        std::memcpy(shown + size_t(c.from) * BYTES_PER_RGB, now + size_t(c.from) * BYTES_PER_RGB,
+                    size_t(c.to - c.from + 1) * BYTES_PER_RGB);
+    }
+    return rows;
 }
 
 void SdlHost::draw() {
@@ -539,12 +566,19 @@ void SdlHost::present(const Frame& f) {
             first = std::max(first, f.rows_from);
             last = std::min(last, f.rows_to);
         }
+        if (first > last) return;
+        // The indexes are not shown, but a recording starts from them: kept
+        // whole even where the colours did not change.
+        std::memcpy(&frame_.index[size_t(first) * f.width], &f.index[size_t(first) * f.width],
+                    size_t(last - first + 1) * f.width);
+        if (soft_) {
+            if (take_changed_rows(f, first, last) > 0) soft_show(first, last, changed_.data());
+            return;
+        }
         while (first <= last && std::memcmp(&f.rgb[first * pitch], &frame_.rgb[first * pitch], pitch) == 0) ++first;
         while (last >= first && std::memcmp(&f.rgb[last * pitch], &frame_.rgb[last * pitch], pitch) == 0) --last;
         if (first > last) return;  // nothing the window shows differs
         std::memcpy(&frame_.rgb[first * pitch], &f.rgb[first * pitch], (last - first + 1) * pitch);
-        std::memcpy(&frame_.index[size_t(first) * f.width], &f.index[size_t(first) * f.width],
-                    size_t(last - first + 1) * f.width);
     } else {
         frame_ = f;
         fit_window();
@@ -556,10 +590,6 @@ void SdlHost::present(const Frame& f) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.width,
                                      f.height);
         if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    }
-    if (soft_) {
-        soft_show(first, last);
-        return;
     }
     if (!texture_) return;
     const SDL_Rect rows{0, first, f.width, last - first + 1};

@@ -40,7 +40,7 @@ struct RealTime {
 
 constexpr int64_t MAX_AHEAD_NS = 2000000;
 constexpr int64_t MAX_LAG_NS = 20000000;
-constexpr int64_t IDLE_AFTER_NS = 1000000;
+constexpr int64_t IDLE_AFTER_NS = 250000;
 constexpr int64_t IDLE_QUANTUM_NS = 20000000;
 constexpr int64_t IDLE_WAKE_LEAD_NS = MAX_AHEAD_NS / 4;
 constexpr int IDLE_CHECK_POLLS = 8;

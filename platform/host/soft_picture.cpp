@@ -3,6 +3,8 @@
 #include "platform/vga/plane_interleave.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -200,6 +202,45 @@ bool wide() { return kernel_width() >= KernelWidth::avx2; }
 #endif
 }  // namespace
 
+namespace {
+// Bytes [0, n) of a and b: the first index at which they differ, or n. Eight
+// bytes are compared at a time; on a little-endian machine the lowest set
+// bit of their difference lies in the first differing byte.
+static_assert(std::endian::native == std::endian::little, "the word compares read bytes in memory order");
+size_t first_difference(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+        uint64_t p, q;
+        std::memcpy(&p, a + i, sizeof p);
+        std::memcpy(&q, b + i, sizeof q);
+        if (p != q) return i + size_t(std::countr_zero(p ^ q)) / 8;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return n;
+}
+
+// The last index below n at which a and b differ; they differ somewhere.
+size_t last_difference(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = n;
+    for (; i >= sizeof(uint64_t); i -= sizeof(uint64_t)) {
+        uint64_t p, q;
+        std::memcpy(&p, a + i - sizeof p, sizeof p);
+        std::memcpy(&q, b + i - sizeof q, sizeof q);
+        if (p != q) return i - 1 - size_t(std::countl_zero(p ^ q)) / 8;
+    }
+    while (i > 0 && a[i - 1] == b[i - 1]) --i;
+    return i - 1;
+}
+}  // namespace
+
+ColumnSpan changed_columns(const uint8_t* now, const uint8_t* shown, int w) {
+    const size_t n = size_t(std::max(w, 0)) * BYTES_PER_RGB;
+    const size_t lo = first_difference(now, shown, n);
+    if (lo == n) return {};
+    return ColumnSpan{int(lo / BYTES_PER_RGB), int(last_difference(now, shown, n) / BYTES_PER_RGB)};
+}
+
 std::vector<AxisTap> axis_taps(int n, int len, int f, bool smooth) {
     std::vector<AxisTap> taps(size_t(std::max(len, 0)));
     if (n <= 0 || len <= 0) return taps;
@@ -246,89 +287,144 @@ void SoftPicture::layout(DisplaySize window, PictureRect picture, int frame_w, i
         col_b_[x] = cols_[x].b;
         col_w_[x] = cols_[x].w;
     }
-    packed_.assign(size_t(std::max(frame_w, 0)) + PACK_SLACK, 0);
+    // Taps grow with the output column, so the columns showing a frame
+    // column form one span: from the first whose b reaches it to the last
+    // whose a does.
+    const int fw = std::max(frame_w, 0), ow = int(cols_.size());
+    out_from_.assign(size_t(fw), ow);
+    out_end_.assign(size_t(fw), 0);
+    for (int f = 0, x = 0; f < fw; ++f) {
+        while (x < ow && cols_[size_t(x)].b < f) ++x;
+        out_from_[size_t(f)] = x;
+    }
+    for (int f = fw - 1, x = ow; f >= 0; --f) {
+        while (x > 0 && cols_[size_t(x - 1)].a > f) --x;
+        out_end_[size_t(f)] = x;
+    }
+    packed_.assign(size_t(fw) + PACK_SLACK, 0);
     pixels_.assign(size_t(window_.w) * size_t(window_.h), 0);
-    line_a_.assign(size_t(picture.w), 0);
-    line_b_.assign(size_t(picture.w), 0);
-    line_a_row_ = line_b_row_ = -1;
+    for (ScaledLine* line : {&line_a_, &line_b_}) {
+        line->px.assign(size_t(picture.w), 0);
+        line->row = -1;
+    }
 }
 
-void SoftPicture::scale_line(const uint8_t* rgb, int frame_row, std::vector<uint32_t>& line) {
-    // The frame row packed once: most of its pixels are shown several times.
-    const uint8_t* row = rgb + size_t(frame_row) * size_t(frame_w_) * BYTES_PER_RGB;
+ColumnSpan SoftPicture::output_columns(ColumnSpan c) const {
+    if (c.empty()) return {};
+    return ColumnSpan{out_from_[size_t(c.from)], out_end_[size_t(c.to)] - 1};
+}
+
+// Output columns [from, end) of frame row frame_row, scaled into line.
+void SoftPicture::scale_line(const uint8_t* rgb, int frame_row, ScaledLine& line, int from, int end) {
+    line.row = frame_row;
+    line.from = from;
+    line.end = end;
+    if (from >= end) return;
+    // The frame pixels those columns take, packed once: most of them are
+    // shown several times.
+    const int c0 = cols_[size_t(from)].a, c1 = cols_[size_t(end - 1)].b;
+    const size_t count = size_t(c1 - c0 + 1);
+    const uint8_t* row = rgb + (size_t(frame_row) * size_t(frame_w_) + size_t(c0)) * BYTES_PER_RGB;
+    uint32_t* packed = packed_.data() + c0;
 #if PLANOR_SOFT_AVX2
     if (wide()) {
-        pack_row_wide(packed_.data(), row, size_t(frame_w_));
+        pack_row_wide(packed, row, count);
     } else
 #endif
     {
-        for (size_t i = 0; i < size_t(frame_w_); ++i, row += BYTES_PER_RGB) packed_[i] = pack(row[0], row[1], row[2]);
+        for (size_t i = 0; i < count; ++i, row += BYTES_PER_RGB) packed[i] = pack(row[0], row[1], row[2]);
     }
+    const size_t n = size_t(end - from);
 #if PLANOR_SOFT_AVX2
     if (wide()) {
-        scale_taps_wide(line.data(), packed_.data(), col_a_.data(), col_b_.data(), col_w_.data(), line.size());
+        scale_taps_wide(line.px.data() + from, packed_.data(), col_a_.data() + from, col_b_.data() + from,
+                        col_w_.data() + from, n);
         return;
     }
 #endif
-    scale_taps(line.data(), packed_.data(), col_a_.data(), col_b_.data(), col_w_.data(), line.size(), 0);
+    scale_taps(line.px.data() + from, packed_.data(), col_a_.data() + from, col_b_.data() + from,
+               col_w_.data() + from, n, 0);
 }
 
-RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last) {
-    return draw_rows(rgb, first, last, PixelTarget{pixels_.data(), size_t(window_.w)});
+// Makes line hold frame row frame_row in at least columns [from, end).
+void SoftPicture::ensure_line(const uint8_t* rgb, int frame_row, ScaledLine& line, int from, int end) {
+    if (line.row == frame_row && line.from <= from && end <= line.end) return;
+    if (line.row == frame_row && line.from < line.end) {  // widen what is there
+        from = std::min(from, line.from);
+        end = std::max(end, line.end);
+    }
+    scale_line(rgb, frame_row, line, from, end);
 }
 
-RowSpan SoftPicture::draw_rows(const uint8_t* rgb, int first, int last, PixelTarget target) {
+DrawnArea SoftPicture::draw_rows(const uint8_t* rgb, int first, int last, const ColumnSpan* changed) {
+    return draw_rows(rgb, first, last, PixelTarget{pixels_.data(), size_t(window_.w)}, changed);
+}
+
+DrawnArea SoftPicture::draw_rows(const uint8_t* rgb, int first, int last, PixelTarget target,
+                                 const ColumnSpan* changed) {
+    const int given = first;
     first = std::max(first, 0);
     last = std::min(last, frame_h_ - 1);
     if (rows_.empty() || cols_.empty() || first > last) return {};
+    // The frame columns of row r that changed.
+    auto columns_of = [&](int r) {
+        if (r < first || r > last) return ColumnSpan{};
+        return changed ? changed[r - given] : ColumnSpan{0, frame_w_ - 1};
+    };
     // Taps grow with the output row, so the rows reached form one span.
     int y0 = 0;
     while (y0 < int(rows_.size()) && rows_[size_t(y0)].b < first) ++y0;
     int y1 = y0;
     while (y1 < int(rows_.size()) && rows_[size_t(y1)].a <= last) ++y1;
-    line_a_row_ = line_b_row_ = -1;  // the frame's rows may have changed since
+    line_a_.row = line_b_.row = -1;  // the frame's rows may have changed since
+    DrawnArea drawn{INT_MAX, 0, INT_MAX, 0};
     for (int y = y0; y < y1; ++y) {
         const AxisTap& t = rows_[size_t(y)];
-        if (line_a_row_ != t.a) {
-            if (line_b_row_ == t.a) {
-                std::swap(line_a_, line_b_);
-                std::swap(line_a_row_, line_b_row_);
-            } else {
-                scale_line(rgb, t.a, line_a_);
-                line_a_row_ = t.a;
-            }
+        ColumnSpan c = columns_of(t.a);
+        if (t.w != 0) {
+            const ColumnSpan cb = columns_of(t.b);
+            if (c.empty()) c = cb;
+            else if (!cb.empty()) c = ColumnSpan{std::min(c.from, cb.from), std::max(c.to, cb.to)};
         }
-        uint32_t* out = target.pixels + size_t(picture_.y + y) * target.pitch + size_t(picture_.x);
+        const ColumnSpan x = output_columns(c);
+        if (x.empty()) continue;
+        const int from = x.from, end = x.to + 1;
+        drawn = DrawnArea{std::min(drawn.first, y), y + 1, std::min(drawn.left, from), std::max(drawn.right, end)};
+        if (line_a_.row != t.a && line_b_.row == t.a) std::swap(line_a_, line_b_);
+        ensure_line(rgb, t.a, line_a_, from, end);
+        uint32_t* out = target.pixels + size_t(picture_.y + y) * target.pitch + size_t(picture_.x + from);
+        const uint32_t* a = line_a_.px.data() + from;
+        const size_t n = size_t(end - from);
         if (t.w == 0) {
 #if PLANOR_SOFT_AVX2
             if (kernel_width() == KernelWidth::avx512) {
-                copy_row_widest(out, line_a_.data(), line_a_.size());
+                copy_row_widest(out, a, n);
                 continue;
             }
 #endif
-            std::memcpy(out, line_a_.data(), line_a_.size() * sizeof(uint32_t));
+            std::memcpy(out, a, n * sizeof(uint32_t));
             continue;
         }
-        if (line_b_row_ != t.b) {
-            scale_line(rgb, t.b, line_b_);
-            line_b_row_ = t.b;
-        }
+        ensure_line(rgb, t.b, line_b_, from, end);
+        const uint32_t* b = line_b_.px.data() + from;
 #if PLANOR_SOFT_AVX2
         if (kernel_width() == KernelWidth::avx512) {
-            mix_rows_widest(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
+            mix_rows_widest(out, a, b, t.w, n);
             continue;
         }
         if (wide()) {
-            mix_rows_wide(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
+            mix_rows_wide(out, a, b, t.w, n);
             continue;
         }
 #endif
-        mix_rows(out, line_a_.data(), line_b_.data(), t.w, line_a_.size());
+        mix_rows(out, a, b, t.w, n);
     }
 #if PLANOR_SOFT_AVX2
     if (kernel_width() == KernelWidth::avx512) _mm_sfence();  // the lines stored past the cache are out
 #endif
-    return RowSpan{picture_.y + y0, picture_.y + y1};
+    if (drawn.first == INT_MAX) return {};
+    return DrawnArea{picture_.y + drawn.first, picture_.y + drawn.end, picture_.x + drawn.left,
+                     picture_.x + drawn.right};
 }
 
 }  // namespace pc

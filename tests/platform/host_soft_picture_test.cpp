@@ -59,7 +59,7 @@ TEST(SoftPicture, IntegerScalingDrawsBlocksAndLeavesTheBorderBlack) {
     const std::vector<uint8_t> rgb = frame(2, 2);
     SoftPicture pic;
     pic.layout(DisplaySize{6, 4}, PictureRect{1, 0, 4, 4}, 2, 2, ScaleMode::Integer);
-    const RowSpan all = pic.draw_rows(rgb.data(), 0, 1);
+    const DrawnArea all = pic.draw_rows(rgb.data(), 0, 1);
     EXPECT_EQ(all.first, 0);
     EXPECT_EQ(all.end, 4);
     for (int y = 0; y < 4; ++y)
@@ -78,7 +78,7 @@ TEST(SoftPicture, RedrawingFrameRowsTouchesOnlyTheWindowRowsTheyCover) {
     // Every frame row changes; only row 3, the last one drawn before (so a
     // kept copy of its scaled line would be stale), is redrawn.
     for (uint8_t& v : rgb) v = 255;
-    const RowSpan span = pic.draw_rows(rgb.data(), 3, 3);
+    const DrawnArea span = pic.draw_rows(rgb.data(), 3, 3);
     EXPECT_EQ(span.first, 6);
     EXPECT_EQ(span.end, 8);
     for (int y = 0; y < 8; ++y)
@@ -92,7 +92,7 @@ TEST(SoftPicture, SharpScalingMixesNeighboursOnlyWhereTheStepMeetsTwoPixels) {
     const std::vector<uint8_t> rgb = {0, 0, 0, 255, 255, 255};
     SoftPicture pic;
     pic.layout(DisplaySize{5, 2}, PictureRect{0, 0, 5, 2}, 2, 1, ScaleMode::Sharp);
-    const RowSpan span = pic.draw_rows(rgb.data(), 0, 0);
+    const DrawnArea span = pic.draw_rows(rgb.data(), 0, 0);
     EXPECT_EQ(span.end - span.first, 2);
     const uint32_t want[5] = {0, 0, xrgb(128, 128, 128), 0xFFFFFF, 0xFFFFFF};
     for (int y = 0; y < 2; ++y)
@@ -144,5 +144,89 @@ TEST(SoftPicture, SharpScalingOfAPictureIsTheRoundedMixOfItsTapsInAnyTarget) {
         }
     EXPECT_GT(mixes, rect.w > FW ? 100 : 10);
     EXPECT_EQ(other[0], 0xDEADBEEF);  // the border is the caller's
+    }
+}
+
+TEST(SoftPicture, ChangedColumnsRunFromTheFirstDifferingPixelToTheLast) {
+    struct Case {
+        int w;
+        std::vector<int> bytes;  // bytes of the row that differ
+        ColumnSpan want;
+    };
+    const std::vector<Case> cases = {
+        {5, {}, {0, -1}},
+        {5, {0}, {0, 0}},
+        {5, {14}, {4, 4}},       // the last byte of the last pixel
+        {5, {4}, {1, 1}},        // a green byte
+        {11, {8, 23}, {2, 7}},   // on both sides of an eight-byte word's edge
+        {11, {7, 32}, {2, 10}},  // the last pixel, past the last whole word from the end
+        {1, {2}, {0, 0}},
+        {24, {35, 36}, {11, 12}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> shown(size_t(c.w) * 3, 0x40);
+        std::vector<uint8_t> now = shown;
+        for (int b : c.bytes) now[size_t(b)] ^= 0x01;
+        const ColumnSpan got = changed_columns(now.data(), shown.data(), c.w);
+        EXPECT_EQ(got.from, c.want.from) << "w " << c.w << " first byte " << (c.bytes.empty() ? -1 : c.bytes[0]);
+        EXPECT_EQ(got.to, c.want.to) << "w " << c.w << " first byte " << (c.bytes.empty() ? -1 : c.bytes[0]);
+    }
+}
+
+// A few pixels of a drawn frame change; redrawn with only the columns that
+// changed, the window is pixel for pixel what a fresh draw of the new frame
+// gives, and every pixel that changed lies inside the area drawn, which is
+// narrower than the picture. The two pixels lie in frame rows that a window
+// row mixes, far apart, so that row needs more of each row's scaled line
+// than the rows showing one frame row alone.
+TEST(SoftPicture, RedrawingChangedColumnsGivesTheFreshPictureWithinASmallArea) {
+    constexpr int FW = 40, FH = 12, WW = 173, WH = 61;
+    const PictureRect rect{4, 3, WW - 8, WH - 6};
+    std::vector<uint8_t> rgb(size_t(FW * FH * 3));
+    uint32_t r = 777;
+    for (uint8_t& v : rgb) {
+        r = r * 1103515245u + 12345u;
+        v = uint8_t(r >> 16);
+    }
+    const Factors f = sharp_prescale(FW, FH, rect);
+    const std::vector<AxisTap> rows = axis_taps(FH, rect.h, f.y, true);
+    int top = -1;
+    for (const AxisTap& t : rows)
+        if (t.w != 0 && t.a >= 2 && t.b + 1 < FH) top = t.a;
+    ASSERT_GE(top, 0);
+    constexpr int LEFT_X = 9, RIGHT_X = 21;
+    for (const ScaleMode mode : {ScaleMode::Sharp, ScaleMode::Integer})
+    for (const KernelWidth width : {KernelWidth::avx512, KernelWidth::avx2, KernelWidth::baseline}) {
+        limit_kernel_width(width);
+        SoftPicture pic;
+        pic.layout(DisplaySize{WW, WH}, rect, FW, FH, mode);
+        pic.draw_rows(rgb.data(), 0, FH - 1);
+        const std::vector<uint32_t> before(pic.pixels(), pic.pixels() + WW * WH);
+        // Rows top - 1 and top + 2 are given but have not changed.
+        std::vector<uint8_t> next = rgb;
+        for (const auto [x, y] : {std::pair{LEFT_X, top}, std::pair{RIGHT_X, top + 1}})
+            for (int c = 0; c < 3; ++c) next[size_t((y * FW + x) * 3 + c)] ^= 0xFF;
+        std::vector<ColumnSpan> changed;
+        for (int y = top - 1; y <= top + 2; ++y)
+            changed.push_back(changed_columns(&next[size_t(y * FW * 3)], &rgb[size_t(y * FW * 3)], FW));
+        ASSERT_TRUE(changed[0].empty() && changed[3].empty());
+        const DrawnArea area = pic.draw_rows(next.data(), top - 1, top + 2, changed.data());
+        SoftPicture fresh;
+        fresh.layout(DisplaySize{WW, WH}, rect, FW, FH, mode);
+        fresh.draw_rows(next.data(), 0, FH - 1);
+        limit_kernel_width(KernelWidth::avx512);
+        int differing = 0;
+        for (int y = 0; y < WH; ++y)
+            for (int x = 0; x < WW; ++x) {
+                const size_t i = size_t(y * WW + x);
+                ASSERT_EQ(pic.pixels()[i], fresh.pixels()[i]) << x << "," << y;
+                if (pic.pixels()[i] == before[i]) continue;
+                ++differing;
+                EXPECT_TRUE(x >= area.left && x < area.right && y >= area.first && y < area.end) << x << "," << y;
+            }
+        EXPECT_GT(differing, 0);
+        const int scale_x = rect.w / FW + 1;  // window pixels a frame pixel covers, at most
+        EXPECT_LE(area.right - area.left, (RIGHT_X - LEFT_X + 2) * scale_x + 2);
+        EXPECT_GT(area.right - area.left, 0);
     }
 }

@@ -326,7 +326,10 @@ TEST_F(Scanout, KeptTextFrameRedrawsEveryChangeAsAWholeScanOutWould) {
         ASSERT_EQ(kept.height, whole.height) << s.change;
         EXPECT_TRUE(kept.index == whole.index) << s.change;
         EXPECT_TRUE(kept.rgb == whole.rgb) << s.change;
-        EXPECT_EQ(kept.serial, before.serial + 1) << s.change;
+        // Serials count every kept-frame scan of the run, other tests' too:
+        // only the steps after the first follow one another.
+        if (before.serial != 0) EXPECT_EQ(kept.serial, before.serial + 1) << s.change;
+        else EXPECT_GT(kept.serial, 0u) << s.change;
         if (kept.width != before.width || kept.height != before.height) continue;
         const size_t w = size_t(kept.width);
         for (int y = 0; y < kept.height; ++y) {

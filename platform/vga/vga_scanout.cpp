@@ -149,18 +149,39 @@ void size_frame(Frame& out, int width, int height, double refresh_hz) {
 }
 
 // Writes one displayed row of raw indexes through the mask and the DAC.
+// The colours go out four pixels (12 bytes) a step, as one 8-byte and one
+// 4-byte store of the packed words (little-endian, as Colours packs them).
 void emit_row(Frame& out, int y, const uint8_t* raw, const Colours& c) {
+    constexpr int PIXELS_A_STEP = 4;
     const int w = out.width;
     if (w == 0) return;
+    // The mask eight indexes a step: raw and idx may overlap as far as the
+    // compiler knows, which keeps it from doing so itself.
     uint8_t* idx = &out.index[size_t(y) * w];
-    for (int x = 0; x < w; ++x) idx[x] = raw[x] & c.mask;
+    const uint64_t mask8 = uint64_t(c.mask) * 0x0101010101010101u;
+    int i = 0;
+    for (; i + int(sizeof mask8) <= w; i += int(sizeof mask8)) {
+        uint64_t v;
+        std::memcpy(&v, raw + i, sizeof v);
+        v &= mask8;
+        std::memcpy(idx + i, &v, sizeof v);
+    }
+    for (; i < w; ++i) idx[i] = raw[i] & c.mask;
     uint8_t* rgb = &out.rgb[size_t(y) * w * RGB_BYTES];
-    // Four-byte stores overlap the next pixel; the last pixel is stored bytewise.
-    for (int x = 0; x < w - 1; ++x, rgb += RGB_BYTES) std::memcpy(rgb, &c.rgb[raw[x]], sizeof(uint32_t));
-    const uint32_t last = c.rgb[raw[w - 1]];
-    rgb[0] = uint8_t(last);
-    rgb[1] = uint8_t(last >> 8);
-    rgb[2] = uint8_t(last >> 16);
+    int x = 0;
+    for (; x + PIXELS_A_STEP <= w; x += PIXELS_A_STEP, rgb += PIXELS_A_STEP * RGB_BYTES) {
+        const uint64_t p0 = c.rgb[raw[x]], p1 = c.rgb[raw[x + 1]], p2 = c.rgb[raw[x + 2]], p3 = c.rgb[raw[x + 3]];
+        const uint64_t first8 = p0 | p1 << 24 | p2 << 48;
+        const uint32_t last4 = uint32_t(p2 >> 16 | p3 << 8);
+        std::memcpy(rgb, &first8, sizeof first8);
+        std::memcpy(rgb + sizeof first8, &last4, sizeof last4);
+    }
+    for (; x < w; ++x, rgb += RGB_BYTES) {
+        const uint32_t p = c.rgb[raw[x]];
+        rgb[0] = uint8_t(p);
+        rgb[1] = uint8_t(p >> 8);
+        rgb[2] = uint8_t(p >> 16);
+    }
 }
 
 int rows_shown(const Layout& l) { return (l.t.v_display_lines + l.lines_per_row - 1) / l.lines_per_row; }

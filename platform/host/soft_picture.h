@@ -1,6 +1,6 @@
 // The window's picture drawn on the CPU, for windows whose renderer would be
 // a software one anyway: there a smooth scale of the whole window for every
-// frame costs far more than redrawing the rows that changed.
+// frame costs far more than redrawing the pixels that changed.
 //
 // The look is the renderer path's (see window_fit.h): sharp scaling is
 // nearest-neighbour by the whole factors of sharp_prescale() followed by one

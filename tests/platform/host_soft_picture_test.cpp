@@ -204,7 +204,7 @@ TEST(SoftPicture, RedrawingChangedColumnsGivesTheFreshPictureWithinASmallArea) {
         const std::vector<uint32_t> before(pic.pixels(), pic.pixels() + WW * WH);
         // Rows top - 1 and top + 2 are given but have not changed.
         std::vector<uint8_t> next = rgb;
-        for (const auto [x, y] : {std::pair{LEFT_X, top}, std::pair{RIGHT_X, top + 1}})
+        for (const auto& [x, y] : {std::pair{LEFT_X, top}, std::pair{RIGHT_X, top + 1}})
             for (int c = 0; c < 3; ++c) next[size_t((y * FW + x) * 3 + c)] ^= 0xFF;
         std::vector<ColumnSpan> changed;
         for (int y = top - 1; y <= top + 2; ++y)

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "scratch_folder.h"
 #include "X_FileIO.h"
 
 namespace fs = std::filesystem;
@@ -28,18 +30,14 @@ struct Outcome {
 class Bindall : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/planor_bindall_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
+        scratch_.emplace("bindall");
+        dir_ = scratch_->path();
         fs::create_directory("work");
         fs::current_path("work");
     }
     void TearDown() override {
         CloseMasterFile();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
     static void put(const std::string& host_name, const std::string& bytes) {
         std::ofstream(host_name, std::ios::binary) << bytes;
@@ -83,7 +81,8 @@ protected:
         CloseFile(f);
         return b;
     }
-    fs::path old_, dir_;
+    std::optional<ScratchFolder> scratch_;
+    fs::path dir_;
 };
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
+#include "scratch_folder.h"
 #include "platform/dos/dos_files.h"
 
 using namespace pc;
@@ -19,16 +21,10 @@ namespace {
 class DosFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/planor_dos_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
+        scratch_.emplace("dos");
+        dir_ = scratch_->path();
     }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { scratch_.reset(); }
     static void put(const std::string& host_name, const std::string& bytes) {
         std::ofstream(host_name, std::ios::binary) << bytes;
     }
@@ -57,7 +53,8 @@ protected:
             names.push_back(e.name);
         return names;
     }
-    fs::path old_, dir_;
+    std::optional<ScratchFolder> scratch_;
+    fs::path dir_;
 };
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "file_size_limit.h"
+#include "scratch_folder.h"
 #include "platform/dos/break_signal.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/runtime.h"
@@ -32,17 +34,11 @@ constexpr size_t FULL_DISK_BYTES = 4096;  // what the "disk" takes of a file
 class FileReplacement : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/planor_replace_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
+        scratch_.emplace("replace");
+        dir_ = scratch_->path();
         std::ofstream("PIC.SCR", std::ios::binary) << OLD;
     }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { scratch_.reset(); }
     static std::string get(const std::string& host_name) {
         std::ifstream in(host_name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -54,7 +50,8 @@ protected:
         return s;
     }
     const std::set<std::string> only_old_{"PIC.SCR"};
-    fs::path old_, dir_;
+    std::optional<ScratchFolder> scratch_;
+    fs::path dir_;
 };
 
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 
+#include "scratch_folder.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/runtime.h"
 
@@ -38,10 +39,8 @@ private:
 class InstallTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/planor_tree_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        scratch_.emplace("tree");
+        root_ = scratch_->path();
         fs::create_directories(root_ / "here");
         fs::create_directories(root_ / "data");
         fs::current_path(root_ / "here");
@@ -49,8 +48,7 @@ protected:
     }
     void TearDown() override {
         set_data_folder("");
-        fs::current_path(old_);
-        fs::remove_all(root_);
+        scratch_.reset();
     }
     static void put(const fs::path& p, const std::string& bytes) {
         fs::create_directories(p.parent_path());
@@ -80,7 +78,8 @@ protected:
     }
     fs::path here() const { return root_ / "here"; }
     fs::path data() const { return root_ / "data"; }
-    fs::path old_, root_;
+    std::optional<ScratchFolder> scratch_;
+    fs::path root_;
 };
 
 }  // namespace

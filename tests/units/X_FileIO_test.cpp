@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 
+#include "scratch_folder.h"
 #include "X_FileIO.h"
 
 namespace fs = std::filesystem;
@@ -51,16 +53,12 @@ Bytes make_master(const std::vector<std::pair<std::string, Bytes>>& files) {
 class FileIO : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/planor_fileio_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
+        scratch_.emplace("fileio");
+        dir_ = scratch_->path();
     }
     void TearDown() override {
         DoneMaster();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
     static void put(const std::string& host_name, const Bytes& bytes) {
         std::ofstream(host_name, std::ios::binary) << bytes;
@@ -91,7 +89,8 @@ protected:
         pc::dos_close(h);
         return h;
     }
-    fs::path old_, dir_;
+    std::optional<ScratchFolder> scratch_;
+    fs::path dir_;
 };
 
 }  // namespace

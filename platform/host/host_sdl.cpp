@@ -571,14 +571,15 @@ void SdlHost::present(const Frame& f) {
         // whole even where the colours did not change.
         std::memcpy(&frame_.index[size_t(first) * f.width], &f.index[size_t(first) * f.width],
                     size_t(last - first + 1) * f.width);
+        if (take_changed_rows(f, first, last) == 0) return;  // nothing the window shows differs
         if (soft_) {
-            if (take_changed_rows(f, first, last) > 0) soft_show(first, last, changed_.data());
+            soft_show(first, last, changed_.data());
             return;
         }
-        while (first <= last && std::memcmp(&f.rgb[first * pitch], &frame_.rgb[first * pitch], pitch) == 0) ++first;
-        while (last >= first && std::memcmp(&f.rgb[last * pitch], &frame_.rgb[last * pitch], pitch) == 0) --last;
-        if (first > last) return;  // nothing the window shows differs
-        std::memcpy(&frame_.rgb[first * pitch], &f.rgb[first * pitch], (last - first + 1) * pitch);
+        // The texture takes whole rows, from the first changed to the last.
+        const int from = first;
+        while (changed_[size_t(first - from)].empty()) ++first;
+        while (changed_[size_t(last - from)].empty()) --last;
     } else {
         frame_ = f;
         fit_window();
